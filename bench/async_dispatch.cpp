@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/ds_native.h"
-#include "instance/async_other.h"
+#include "runner/async_pass.h"
 #include "net/async_queue.h"
 
 namespace {

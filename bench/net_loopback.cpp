@@ -21,6 +21,7 @@
 #include "data/buffer_table.h"
 #include "instance/instance.h"
 #include "net/async_queue.h"
+#include "runner/async_pass.h"
 #include "net/network_builtins.h"
 #include "net/socket_table.h"
 #include "net/zy_server.h"

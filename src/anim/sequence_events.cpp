@@ -12,6 +12,7 @@
 #include "core/run_state.h"
 #include "core/script_ref.h"
 #include "core/rvalue.h"
+#include "data/async_post.h"
 #include "data/ds_container.h"
 #include "data/ds_map.h"
 #include "data/ds_mutex.h"
@@ -30,9 +31,6 @@
 #include "script/event_state.h"
 
 namespace {
-
-constexpr int32_t EVENT_ASYNC_SYSTEM = 75;
-constexpr int32_t EVENT_BROADCAST_MESSAGE = 76;
 
 struct PendingEntry {
     Keyframe* key;
@@ -69,9 +67,9 @@ const char* EventFunctionName(int32_t type, int32_t subEvent)
         return subEvent == 0 ? "event_step" : subEvent == 1 ? "event_step_begin" : subEvent == 2 ? "event_step_end"
                                                                                                  : nullptr;
     case EVENT_OTHER:
-        return subEvent == EVENT_ASYNC_SYSTEM        ? "event_async_system"
-               : subEvent == EVENT_BROADCAST_MESSAGE ? "event_broadcast_message"
-                                                     : nullptr;
+        return subEvent == ASYNC_EVENT_SYSTEM              ? "event_async_system"
+               : subEvent == OTHER_EVENT_BROADCAST_MESSAGE ? "event_broadcast_message"
+                                                           : nullptr;
     default: return nullptr;
     }
 }
@@ -131,15 +129,15 @@ void Broadcast(int32_t elementId, const char* eventType, const char* text)
         }
     } destroy{map, serial};
 
-    SequenceManager_PerformEvent(g_RunRoom, EVENT_OTHER, EVENT_BROADCAST_MESSAGE);
+    SequenceManager_PerformEvent(g_RunRoom, EVENT_OTHER, OTHER_EVENT_BROADCAST_MESSAGE);
     int64_t stamp = g_EventStamp++;
-    const EventObjectCell& cell = Object_EventObjectList[EVENT_OTHER][EVENT_BROADCAST_MESSAGE];
+    const EventObjectCell& cell = Object_EventObjectList[EVENT_OTHER][OTHER_EVENT_BROADCAST_MESSAGE];
     for (int32_t k = 0; k < cell.count; k++) {
         CObject* object = Object_Data(cell.objects[k]);
         for (int32_t i = 0; object && i < object->m_instances.count; i++) {
             CInstance* instance = object->m_instances.items[i];
             if (instance && CInstance_IsLive(instance) && instance->m_creationStamp <= stamp)
-                PerformEvent_Instance(instance, instance, EVENT_OTHER, EVENT_BROADCAST_MESSAGE);
+                PerformEvent_Instance(instance, instance, EVENT_OTHER, OTHER_EVENT_BROADCAST_MESSAGE);
         }
     }
 }

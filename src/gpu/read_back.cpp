@@ -11,12 +11,10 @@
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
 #include "gpu/png_decode.h"
-#include "gpu/png_save.h"
 #include "gpu/render_target.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_scale.h"
 #include "gpu/transform.h"
-#include "script/runtime_error.h"
 
 static const char* s_framebufferFile = "";
 static int32_t s_framebufferLine;
@@ -240,18 +238,4 @@ void GLTexture_CopyRegion(GLTexture* target, int32_t x, int32_t y, GLTexture* so
     const int32_t* port = g_Graphics.glViewport;
     GL_SetViewport(port[0], port[1], port[2], port[3]);
     ReadBack_BindCurrentTarget();
-}
-
-void Run_ScreenSave(const char* name)
-{
-    if (!name || !*name) {
-        RaiseError("Trying to save screen to empty image file name.");
-        return;
-    }
-    int32_t w = g_Graphics.backBufferWidth, h = g_Graphics.backBufferHeight;
-    uint8_t* pixels = Graphics_ReadPixels(0, 0, w, h);
-    if (!pixels)
-        return;
-    Graphics_SavePNG(name, pixels, w, h);
-    MemoryManager::Free(pixels);
 }

@@ -32,5 +32,3 @@ void GLTexture_CopyRegion(GLTexture* target, int32_t x, int32_t y, GLTexture* so
 // Where the next framebuffer bind comes from, printed when that bind is asked for framebuffer −1.
 void GL_SetFramebufferSource(const char* file, int32_t line);
 void GL_BindFramebuffer(int32_t framebuffer);
-// The whole back buffer as a PNG file; an empty name raises an error.
-void Run_ScreenSave(const char* name);

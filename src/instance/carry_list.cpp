@@ -19,7 +19,7 @@ static void Carry_Reserve(int32_t capacity)
     s_capacity = capacity;
 }
 
-void Run_CarryAppend(CInstance* instance, const char* layerName)
+void CarryList_Append(CInstance* instance, const char* layerName)
 {
     if (!instance)
         return;
@@ -30,7 +30,7 @@ void Run_CarryAppend(CInstance* instance, const char* layerName)
     s_count++;
 }
 
-void Run_CarryClear()
+void CarryList_Clear()
 {
     for (int32_t i = 0; i < s_count; i++)
         MemoryManager::Free(s_layerNames[i]);
@@ -38,22 +38,22 @@ void Run_CarryClear()
     Carry_Reserve(10);
 }
 
-int32_t Run_CarryCount()
+int32_t CarryList_Count()
 {
     return s_count;
 }
 
-CInstance* Run_CarriedInstance(int32_t n)
+CInstance* CarryList_Instance(int32_t n)
 {
     return n >= 0 && n < s_count ? s_instances[n] : nullptr;
 }
 
-const char* Run_CarriedLayerName(int32_t n)
+const char* CarryList_LayerName(int32_t n)
 {
     return n >= 0 && n < s_count ? s_layerNames[n] : nullptr;
 }
 
-bool Run_IsCarriedId(int32_t id)
+bool CarryList_HasId(int32_t id)
 {
     for (int32_t i = 0; i < s_count; i++)
         if (s_instances[i]->i_id == id)
@@ -61,7 +61,7 @@ bool Run_IsCarriedId(int32_t id)
     return false;
 }
 
-void Run_CarryFree()
+void CarryList_Free()
 {
     for (int32_t i = 0; i < s_count; i++)
         MemoryManager::Free(s_layerNames[i]);

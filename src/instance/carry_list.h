@@ -5,13 +5,13 @@
 class CInstance;
 
 // Appends the instance with the name of its layer (copied), or null when it sat on a dynamic layer.
-void Run_CarryAppend(CInstance* instance, const char* layerName);
+void CarryList_Append(CInstance* instance, const char* layerName);
 // Empties the list, keeping room for 10.
-void Run_CarryClear();
-int32_t Run_CarryCount();
-CInstance* Run_CarriedInstance(int32_t n);
-const char* Run_CarriedLayerName(int32_t n);
+void CarryList_Clear();
+int32_t CarryList_Count();
+CInstance* CarryList_Instance(int32_t n);
+const char* CarryList_LayerName(int32_t n);
 // True when a carried instance has the id.
-bool Run_IsCarriedId(int32_t id);
+bool CarryList_HasId(int32_t id);
 // Frees the arrays (game end).
-void Run_CarryFree();
+void CarryList_Free();

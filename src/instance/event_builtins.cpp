@@ -6,9 +6,6 @@
 #include "instance/perform_event.h"
 #include "script/event_state.h"
 
-// User event n is the other event n + 10.
-constexpr int32_t EVENT_USER_FIRST = 10;
-
 // The parent of the object whose handler is running; -1 when either is missing.
 static int32_t Event_RunningParent()
 {
@@ -30,7 +27,7 @@ void F_EventPerform(CInstance* self, CInstance* other, int32_t type, int32_t num
 
 void F_EventUser(CInstance* self, CInstance* other, int32_t n)
 {
-    PerformEvent_Instance(self, other, EVENT_OTHER, n + EVENT_USER_FIRST);
+    PerformEvent_Instance(self, other, EVENT_OTHER, OTHER_EVENT_USER0 + n);
 }
 
 void F_EventPerformObject(CInstance* self, CInstance* other, int32_t object, int32_t type, int32_t number)

@@ -190,7 +190,7 @@ void CInstance::PrefetchEnd() const
 
 void CInstance::Unlink()
 {
-    Run_DropPendingEntries(this);
+    PendingInstanceList_DropEntries(this);
     if (m_instanceFlags & INSTANCE_FLAG_UNLINKED)
         return;
     RTree_RemoveInstance(this);

@@ -19,6 +19,7 @@ class tagIConsole;
 enum CInstanceFlags : uint32_t {
     INSTANCE_FLAG_DESTROYED = 0x1,
     INSTANCE_FLAG_DEACTIVATED = 0x2,
+    INSTANCE_FLAG_CREATED = 0x4,  // its creation events were performed
     INSTANCE_FLAG_BBOX_DIRTY = 0x8,
     INSTANCE_FLAG_VISIBLE = 0x10,
     INSTANCE_FLAG_SOLID = 0x20,

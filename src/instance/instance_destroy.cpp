@@ -19,7 +19,7 @@ void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, b
             Run_InstanceDestroy(instance);
         } else if (!(instance->m_instanceFlags & INSTANCE_FLAG_DESTROY_DONE)) {
             PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
-            Run_InstanceMarkDead(instance);
+            Instance_MarkDead(instance);
         }
     }
 }

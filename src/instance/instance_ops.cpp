@@ -18,7 +18,7 @@
 #include "script/runtime_error.h"
 #include "sprite/sprite_table.h"
 
-void Run_ReserveNextInstanceId()
+void Instance_ReserveNextId()
 {
     if (g_LastInstanceId == INT32_MAX)
         g_LastInstanceId = g_RoomLastInstanceId;
@@ -32,7 +32,7 @@ void Run_ReserveNextInstanceId()
     }
 }
 
-static bool Run_ObjectDefined(int32_t objectIndex)
+static bool Instance_ObjectDefined(int32_t objectIndex)
 {
     if (Object_Exists(objectIndex))
         return true;
@@ -41,7 +41,7 @@ static bool Run_ObjectDefined(int32_t objectIndex)
 }
 
 // Steps shared by every form once the room has made the instance.
-static CInstance* Run_FinishCreate(CInstance* instance, ZyObjectBase* sequenceOwner)
+static CInstance* Instance_FinishCreate(CInstance* instance, ZyObjectBase* sequenceOwner)
 {
     if (!instance)
         return nullptr;
@@ -57,48 +57,48 @@ static CInstance* Run_FinishCreate(CInstance* instance, ZyObjectBase* sequenceOw
 
 CInstance* Run_InstanceCreate(int32_t objectIndex, float x, float y)
 {
-    if (!g_RunRoom || !Run_ObjectDefined(objectIndex))
+    if (!g_RunRoom || !Instance_ObjectDefined(objectIndex))
         return nullptr;
-    Run_ReserveNextInstanceId();
-    return Run_FinishCreate(g_RunRoom->AddInstance(objectIndex, x, y), nullptr);
+    Instance_ReserveNextId();
+    return Instance_FinishCreate(g_RunRoom->AddInstance(objectIndex, x, y), nullptr);
 }
 
 CInstance* Run_InstanceCreateDepth(int32_t objectIndex, int32_t depth, ZyObjectBase* sequenceOwner, float x, float y)
 {
-    if (!g_RunRoom || !Run_ObjectDefined(objectIndex))
+    if (!g_RunRoom || !Instance_ObjectDefined(objectIndex))
         return nullptr;
-    Run_ReserveNextInstanceId();
-    return Run_FinishCreate(g_RunRoom->AddInstanceAtDepth(depth, objectIndex, x, y), sequenceOwner);
+    Instance_ReserveNextId();
+    return Instance_FinishCreate(g_RunRoom->AddInstanceAtDepth(depth, objectIndex, x, y), sequenceOwner);
 }
 
 CInstance* Run_InstanceCreateLayer(int32_t objectIndex, int32_t layerId, ZyObjectBase* sequenceOwner, float x, float y)
 {
-    if (!Run_ObjectDefined(objectIndex))
+    if (!Instance_ObjectDefined(objectIndex))
         return nullptr;
     CLayer* layer = g_RunRoom ? CLayerManager::GetLayerFromID(g_RunRoom, layerId) : nullptr;
     if (!layer) {
         g_pLogConsole->Output("Specified layer does not exist\n");
         return nullptr;
     }
-    Run_ReserveNextInstanceId();
-    return Run_FinishCreate(g_RunRoom->CreateInstanceOnLayer(layer, objectIndex, x, y), sequenceOwner);
+    Instance_ReserveNextId();
+    return Instance_FinishCreate(g_RunRoom->CreateInstanceOnLayer(layer, objectIndex, x, y), sequenceOwner);
 }
 
 CInstance* Run_InstanceCreateLayerByName(int32_t objectIndex, const char* layerName, ZyObjectBase* sequenceOwner,
                                          float x, float y)
 {
-    if (!Run_ObjectDefined(objectIndex))
+    if (!Instance_ObjectDefined(objectIndex))
         return nullptr;
     CLayer* layer = g_RunRoom && layerName ? CLayerManager::GetLayerFromName(g_RunRoom, layerName) : nullptr;
     if (!layer) {
         RaiseError("instance_create_layer :: specified layer \"%s\" does not exist", layerName ? layerName : "");
         return nullptr;
     }
-    Run_ReserveNextInstanceId();
-    return Run_FinishCreate(g_RunRoom->CreateInstanceOnLayer(layer, objectIndex, x, y), sequenceOwner);
+    Instance_ReserveNextId();
+    return Instance_FinishCreate(g_RunRoom->CreateInstanceOnLayer(layer, objectIndex, x, y), sequenceOwner);
 }
 
-void Run_InstanceMarkDead(CInstance* instance)
+void Instance_MarkDead(CInstance* instance)
 {
     instance->m_instanceFlags |= INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DESTROY_DONE;
     g_MarkedInstanceCount++;
@@ -120,10 +120,10 @@ void Run_InstanceDestroy(ZyObjectBase* object)
     instance->m_instanceFlags |= INSTANCE_FLAG_DESTROY_DONE;
     PerformEvent_Instance(instance, instance, EVENT_DESTROY, 0);
     PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
-    Run_InstanceMarkDead(instance);
+    Instance_MarkDead(instance);
 }
 
-static bool Run_ChangeTargetDefined(int32_t objectIndex)
+static bool Instance_ChangeTargetDefined(int32_t objectIndex)
 {
     if (Object_Exists(objectIndex))
         return true;
@@ -133,7 +133,7 @@ static bool Run_ChangeTargetDefined(int32_t objectIndex)
 
 void Run_InstanceChange(ZyObjectBase* object, int32_t objectIndex, bool performEvents)
 {
-    if (!Run_ChangeTargetDefined(objectIndex))
+    if (!Instance_ChangeTargetDefined(objectIndex))
         return;
     // The kind is checked before any instance field is read.
     CInstance* instance = CInstance_From(object);
@@ -158,7 +158,7 @@ void Run_InstanceChange(ZyObjectBase* object, int32_t objectIndex, bool performE
 
 // Calls `apply` on each live active instance under the point; the next instance is taken first.
 template <typename Apply>
-static void Run_ForInstancesAt(float x, float y, Apply apply)
+static void Instance_ForInstancesAt(float x, float y, Apply apply)
 {
     if (!g_RunRoom)
         return;
@@ -172,14 +172,15 @@ static void Run_ForInstancesAt(float x, float y, Apply apply)
 
 void Run_PositionDestroy(float x, float y)
 {
-    Run_ForInstancesAt(x, y, [](CInstance* instance) { Run_InstanceDestroy(instance); });
+    Instance_ForInstancesAt(x, y, [](CInstance* instance) { Run_InstanceDestroy(instance); });
 }
 
 void Run_PositionChange(int32_t objectIndex, bool performEvents, float x, float y)
 {
-    if (!Run_ChangeTargetDefined(objectIndex))
+    if (!Instance_ChangeTargetDefined(objectIndex))
         return;
-    Run_ForInstancesAt(x, y, [&](CInstance* instance) { Run_InstanceChange(instance, objectIndex, performEvents); });
+    Instance_ForInstancesAt(x, y,
+                            [&](CInstance* instance) { Run_InstanceChange(instance, objectIndex, performEvents); });
 }
 
 void Run_InstanceSetSprite(CInstance* instance, int32_t sprite)

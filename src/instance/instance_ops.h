@@ -19,7 +19,7 @@ CInstance* Run_InstanceCreateLayerByName(int32_t objectIndex, const char* layerN
 void Run_InstanceDestroy(ZyObjectBase* object);
 // Marks the instance dead and counts it, without events; the marks that keep a later destroy from
 // running events again are set too.
-void Run_InstanceMarkDead(CInstance* instance);
+void Instance_MarkDead(CInstance* instance);
 void Run_InstanceChange(ZyObjectBase* object, int32_t objectIndex, bool performEvents);
 // Destroys every live active instance whose mask covers the point.
 void Run_PositionDestroy(float x, float y);
@@ -29,4 +29,4 @@ void Run_InstanceSetSprite(CInstance* instance, int32_t sprite);
 
 // Makes sure the id counter's next id (counter + 1) is valid and free: past INT32_MAX it starts again
 // above the game file's last id, skipping ids in use.
-void Run_ReserveNextInstanceId();
+void Instance_ReserveNextId();

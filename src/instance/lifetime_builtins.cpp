@@ -59,7 +59,7 @@ GAME_BUILTIN(F_InstanceCopy)
     if (!g_RunRoom || !caller)
         return;
     bool performEvents = ZyGetBool(args, 0);
-    Run_ReserveNextInstanceId();
+    Instance_ReserveNextId();
     int32_t id = ++g_LastInstanceId;
     auto* copy = new CInstance(caller->i_x, caller->i_y, id, caller->i_objindex, false);
     {
@@ -76,7 +76,7 @@ GAME_BUILTIN(F_InstanceCopy)
     if (performEvents) {
         PerformEvent_Instance(copy, copy, EVENT_PRECREATE, 0);
         PerformEvent_Instance(copy, copy, EVENT_CREATE, 0);
-        copy->m_instanceFlags |= 0x4;
+        copy->m_instanceFlags |= INSTANCE_FLAG_CREATED;
     }
     BuiltinResult_Real(result, id);
 }

@@ -47,7 +47,7 @@ static void PendingInstanceList_RemoveAll(PendingInstanceList* list, const CInst
     list->count = kept;
 }
 
-void Run_DropPendingEntries(CInstance* instance)
+void PendingInstanceList_DropEntries(CInstance* instance)
 {
     PendingInstanceList_RemoveAll(&Run_PendingActivations, instance);
     PendingInstanceList_RemoveAll(&Run_PendingDepthChanges, instance);
@@ -59,5 +59,5 @@ void Run_RemovePendingInstance(CInstance* instance)
     // A freed instance must not stay in the room's lists, where a waiting activation change would move it.
     if (Run_PendingActivations.count > 0 && g_RunRoom)
         g_RunRoom->RemoveInstance(instance);
-    Run_DropPendingEntries(instance);
+    PendingInstanceList_DropEntries(instance);
 }

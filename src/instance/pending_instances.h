@@ -23,6 +23,6 @@ void PendingInstanceList_Clear(PendingInstanceList* list);
 bool PendingInstanceList_Holds(const PendingInstanceList* list, const CInstance* instance);
 // Removes every entry of the instance from the three lists, keeping the others' order: for an
 // instance that leaves the room, which unlinks it itself.
-void Run_DropPendingEntries(CInstance* instance);
+void PendingInstanceList_DropEntries(CInstance* instance);
 // A freed instance: the room forgets it (when activation changes wait), then its entries are dropped.
 void Run_RemovePendingInstance(CInstance* instance);

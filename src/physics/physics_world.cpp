@@ -205,7 +205,7 @@ void CPhysicsWorld::Update(int32_t frameRate, bool anyPath)
             CInstance* next = instance->m_roomNext;
             if (CInstance_IsLive(instance) && instance->m_pathTimeline) {
                 if (instance->UpdatePath())
-                    PerformEvent_Instance(instance, instance, EVENT_OTHER, 8);
+                    PerformEvent_Instance(instance, instance, EVENT_OTHER, OTHER_EVENT_END_OF_PATH);
                 CPhysicsObject* object = instance->m_physicsObject;
                 if (object && object->body->GetType() != b2_dynamicBody)
                     object->SetPosition(instance->i_x * m_scale, instance->i_y * m_scale);

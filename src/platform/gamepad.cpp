@@ -84,7 +84,7 @@ static void Gamepad_PostEvent(const CGamepad* pad, bool discovered)
 {
     int32_t map = CreateDsMap(2, "event_type", 0.0, discovered ? "gamepad discovered" : "gamepad lost",
                               "pad_index", double(Gamepad_IndexOf(pad)), static_cast<const char*>(nullptr));
-    Async_PostEventWithMap(map, GAMEPAD_EVENT_ASYNC);
+    Async_PostEventWithMap(map, ASYNC_EVENT_SYSTEM);
 }
 
 void CGamepad::SetConnected(bool flag)

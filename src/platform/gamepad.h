@@ -9,7 +9,6 @@ struct GamepadMapping;
 
 enum : int32_t {
     GAMEPAD_SLOTS = 32,
-    GAMEPAD_EVENT_ASYNC = 75,
     GAMEPAD_DESCRIPTION_SIZE = 512,
 };
 

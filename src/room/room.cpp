@@ -81,8 +81,8 @@ static void Room_EndInstances(CRoom* room)
             PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
         instance = next;
     }
-    for (int32_t i = 0; i < Run_CarryCount(); i++) {
-        CInstance* carried = Run_CarriedInstance(i);
+    for (int32_t i = 0; i < CarryList_Count(); i++) {
+        CInstance* carried = CarryList_Instance(i);
         if (InstanceChain_Holds(&room->m_active, carried) || InstanceChain_Holds(&room->m_deactivated, carried))
             room->DetachInstance(carried);
     }

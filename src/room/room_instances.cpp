@@ -74,7 +74,7 @@ void CRoom::CreateDefinedInstances(const RoomRecordList& definitions)
             continue;
         RoomInstanceRecord r;
         std::memcpy(&r, definitions.records[i], sizeof r);
-        if (r.object < 0 || Run_IsCarriedId(r.id))
+        if (r.object < 0 || CarryList_HasId(r.id))
             continue;
         // The record's own id: a room started twice gets the same ids, and the counter stays.
         CInstance* instance = Room_NewInstance(static_cast<float>(r.x), static_cast<float>(r.y), r.id, r.object);
@@ -256,7 +256,7 @@ static void Room_ClearChain(CRoom* room, InstanceChain* chain, bool pending)
         Instance_RemoveRoot(instance);
         InstanceChain_Remove(chain, instance);
         if (pending)
-            Run_DropPendingEntries(instance);
+            PendingInstanceList_DropEntries(instance);
     }
     InstanceChain_Clear(chain);
 }

@@ -47,6 +47,12 @@
 
 bool g_GameEndRunning;
 
+// The marks that decide where an instance goes when its room ends: a persistent one that is neither
+// destroyed nor deactivated is carried into the next room; one with none of the three stays with its
+// persistent room.
+constexpr uint32_t ROOM_SWITCH_FATE_FLAGS =
+    INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED | INSTANCE_FLAG_PERSISTENT;
+
 // One slot per room of the game: empty, or the room's running record (kept while a persistent room is
 // not current).
 static CRoom** s_runRooms;
@@ -127,11 +133,11 @@ void Run_GameRestart()
 // Carried instances that never reach a room: their roots go and they are freed.
 void Run_FreeCarried()
 {
-    for (int32_t i = 0; i < Run_CarryCount(); i++) {
-        CInstance* instance = Run_CarriedInstance(i);
+    for (int32_t i = 0; i < CarryList_Count(); i++) {
+        CInstance* instance = CarryList_Instance(i);
         Instance_Delete(instance);
     }
-    Run_CarryFree();
+    CarryList_Free();
 }
 
 // ---- room end
@@ -237,11 +243,11 @@ void Run_RoomEnd(bool gameEnding)
     Run_UpdateAndRemove(room);
     int32_t saved = g_PendingRoomChange;
     g_PendingRoomChange = ROOM_CHANGE_NONE;
-    PerformEvent_All(EVENT_OTHER, 5);
+    PerformEvent_All(EVENT_OTHER, OTHER_EVENT_ROOM_END);
     Run_UpdateAndRemove(room);
     if (gameEnding) {
         room->PerformCleanUp();
-        PerformEvent_All(EVENT_OTHER, 3);
+        PerformEvent_All(EVENT_OTHER, OTHER_EVENT_GAME_END);
         Run_UpdateAndRemove(room);
     }
     g_PendingRoomChange = saved;
@@ -252,23 +258,23 @@ void Run_RoomEnd(bool gameEnding)
 
     room->ApplyActivation();
     PendingInstanceList_Clear(&Run_PendingActivations);
-    Run_CarryClear();
+    CarryList_Clear();
     for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext) {
         instance->DestroyPhysicsBody();
-        if ((instance->m_instanceFlags & 0x43) != INSTANCE_FLAG_PERSISTENT)
+        if ((instance->m_instanceFlags & ROOM_SWITCH_FATE_FLAGS) != INSTANCE_FLAG_PERSISTENT)
             continue;
         const CLayer* layer = CLayerManager::GetLayerFromID(room, instance->i_layer);
-        Run_CarryAppend(instance, layer && !layer->dynamic ? layer->name : nullptr);
+        CarryList_Append(instance, layer && !layer->dynamic ? layer->name : nullptr);
     }
     // Carried instances leave every room they are carried out of: a room record that is freed below
     // must not take them with it.
-    for (int32_t i = 0; i < Run_CarryCount(); i++)
-        room->DetachInstance(Run_CarriedInstance(i));
+    for (int32_t i = 0; i < CarryList_Count(); i++)
+        room->DetachInstance(CarryList_Instance(i));
     Run_UpdateAndRemove(room);
 
     if (room->m_persistent) {
         for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext) {
-            if (instance->m_instanceFlags & 0x43)
+            if (instance->m_instanceFlags & ROOM_SWITCH_FATE_FLAGS)
                 continue;
             instance->LeaveObjectLists();
             int32_t layerId = instance->i_layer;
@@ -378,7 +384,7 @@ static void Run_CreateDefinitionInstances(CRoom* room)
                 Code_Execute(instance, instance, code, &scratch, 0);
                 RValue_Release(&scratch);
             }
-        instance->m_instanceFlags |= 0x4;
+        instance->m_instanceFlags |= INSTANCE_FLAG_CREATED;
     }
     MemoryManager::Free(room->m_createdIds);
     room->m_createdIds = nullptr;
@@ -424,7 +430,7 @@ void Run_RoomStart(int32_t index, bool first)
     if (reentered) {
         Run_SetCurrentRoomRecord(room);
         for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext) {
-            if (instance->m_object && !(instance->m_instanceFlags & 0x43))
+            if (instance->m_object && !(instance->m_instanceFlags & ROOM_SWITCH_FATE_FLAGS))
                 instance->m_object->AddInstance(instance);
             // They left the id map when the room was left, and are found by id again.
             if (!InstanceIdMap_Find(instance->i_id))
@@ -451,20 +457,20 @@ void Run_RoomStart(int32_t index, bool first)
     ParticleSystem_RoomStart();
     Room_UpdateBackBufferSize();
 
-    for (int32_t i = 0; i < Run_CarryCount(); i++)
-        Run_BringInCarried(room, Run_CarriedInstance(i), Run_CarriedLayerName(i));
-    Run_CarryClear();
+    for (int32_t i = 0; i < CarryList_Count(); i++)
+        Run_BringInCarried(room, CarryList_Instance(i), CarryList_LayerName(i));
+    CarryList_Clear();
 
     if (!reentered)
         Run_CreateDefinitionInstances(room);
     Run_UpdateAndRemove(room);
     if (first) {
-        PerformEvent_All(EVENT_OTHER, 2);
+        PerformEvent_All(EVENT_OTHER, OTHER_EVENT_GAME_START);
         Run_UpdateAndRemove(room);
     }
     if (!reentered)
         Run_RoomCreationCode(room);
-    PerformEvent_All(EVENT_OTHER, 4);
+    PerformEvent_All(EVENT_OTHER, OTHER_EVENT_ROOM_START);
     Run_UpdateAndRemove(room);
 }
 

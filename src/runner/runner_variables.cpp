@@ -28,9 +28,6 @@
 
 static char* s_WorkingDirectory;
 
-static constexpr int32_t OTHER_NO_MORE_LIVES = 6;
-static constexpr int32_t OTHER_NO_MORE_HEALTH = 9;
-
 void Variable_BuiltIn_InitWorkingDirectory()
 {
     if (!s_WorkingDirectory)
@@ -96,7 +93,7 @@ static bool SV_Lives(CInstance*, int, const RValue* value)
     int32_t before = g_RunCommand.lives;
     g_RunCommand.lives = BuiltinValue_Round(BuiltinValue_ToReal(value));
     if (before > 0 && g_RunCommand.lives < 1)
-        PerformEvent_All(EVENT_OTHER, OTHER_NO_MORE_LIVES);
+        PerformEvent_All(EVENT_OTHER, OTHER_EVENT_NO_MORE_LIVES);
     return true;
 }
 
@@ -110,7 +107,7 @@ static bool SV_Health(CInstance*, int, const RValue* value)
     double before = g_RunCommand.health;
     g_RunCommand.health = BuiltinValue_ToReal(value);
     if (before > 0 && g_RunCommand.health <= 0)
-        PerformEvent_All(EVENT_OTHER, OTHER_NO_MORE_HEALTH);
+        PerformEvent_All(EVENT_OTHER, OTHER_EVENT_NO_MORE_HEALTH);
     return true;
 }
 

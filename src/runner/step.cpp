@@ -24,7 +24,7 @@
 #include "instance/instance_chain.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "net/async_queue.h"
+#include "runner/async_pass.h"
 #include "net/platform_step.h"
 #include "net/socket_table.h"
 #include "steam/steam.h"
@@ -308,7 +308,7 @@ void HandleOther()
     ProfilerSectionScope section(PROFILER_SECTION_HANDLE_OTHER);
     float width = static_cast<float>(room->m_width), height = static_cast<float>(room->m_height);
 
-    Step_ForEachInList(EVENT_OTHER, 0, g_EventStamp++, [&](CInstance* instance) {
+    Step_ForEachInList(EVENT_OTHER, OTHER_EVENT_OUTSIDE_ROOM, g_EventStamp++, [&](CInstance* instance) {
         bool inside;
         if (Instance_HasShape(instance)) {
             Instance_FreshBox(instance);
@@ -320,12 +320,12 @@ void HandleOther()
         if (inside) {
             instance->m_instanceFlags &= ~INSTANCE_FLAG_OUTSIDE_SEEN;
         } else if (!(instance->m_instanceFlags & INSTANCE_FLAG_OUTSIDE_SEEN)) {
-            PerformEvent_Instance(instance, instance, EVENT_OTHER, 0);
+            PerformEvent_Instance(instance, instance, EVENT_OTHER, OTHER_EVENT_OUTSIDE_ROOM);
             instance->m_instanceFlags |= INSTANCE_FLAG_OUTSIDE_SEEN;
         }
     });
 
-    Step_ForEachInList(EVENT_OTHER, 1, g_EventStamp++, [&](CInstance* instance) {
+    Step_ForEachInList(EVENT_OTHER, OTHER_EVENT_BOUNDARY, g_EventStamp++, [&](CInstance* instance) {
         bool out;
         if (Instance_HasShape(instance)) {
             Instance_FreshBox(instance);
@@ -335,7 +335,7 @@ void HandleOther()
             out = instance->i_x < 0 || instance->i_x > width || instance->i_y < 0 || instance->i_y > height;
         }
         if (out)
-            PerformEvent_Instance(instance, instance, EVENT_OTHER, 1);
+            PerformEvent_Instance(instance, instance, EVENT_OTHER, OTHER_EVENT_BOUNDARY);
     });
 
     if (!room->m_viewsEnabled)
@@ -347,17 +347,17 @@ void HandleOther()
     for (int32_t v = 0; v < ROOM_VIEW_COUNT; v++) {
         if (!g_RunRoom || !room->m_views[v].visible)
             continue;
-        Step_ForEachInList(EVENT_OTHER, 40 + v, g_EventStamp++, [&](CInstance* instance) {
+        Step_ForEachInList(EVENT_OTHER, OTHER_EVENT_OUTSIDE_VIEW0 + v, g_EventStamp++, [&](CInstance* instance) {
             if (View_InstanceOutside(regions[v], instance))
-                PerformEvent_Instance(instance, instance, EVENT_OTHER, 40 + v);
+                PerformEvent_Instance(instance, instance, EVENT_OTHER, OTHER_EVENT_OUTSIDE_VIEW0 + v);
         });
     }
     for (int32_t v = 0; v < ROOM_VIEW_COUNT; v++) {
         if (!g_RunRoom || !room->m_views[v].visible)
             continue;
-        Step_ForEachInList(EVENT_OTHER, 50 + v, g_EventStamp++, [&](CInstance* instance) {
+        Step_ForEachInList(EVENT_OTHER, OTHER_EVENT_BOUNDARY_VIEW0 + v, g_EventStamp++, [&](CInstance* instance) {
             if (Instance_HasShape(instance) && View_InstanceOnBoundary(regions[v], instance))
-                PerformEvent_Instance(instance, instance, EVENT_OTHER, 50 + v);
+                PerformEvent_Instance(instance, instance, EVENT_OTHER, OTHER_EVENT_BOUNDARY_VIEW0 + v);
         });
     }
 }
@@ -380,7 +380,7 @@ bool HandleInstanceMovement(bool anyPath)
             return;
         instance->ApplyFrictionAndGravity();
         if (anyPath && instance->UpdatePath() && instance->m_creationStamp <= stamp)
-            PerformEvent_Instance(instance, instance, EVENT_OTHER, 8);
+            PerformEvent_Instance(instance, instance, EVENT_OTHER, OTHER_EVENT_END_OF_PATH);
         instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
     });
     return false;
@@ -418,7 +418,7 @@ static void Instance_PlaySpriteSequence(CInstance* instance, const CSprite* spri
     }
     sequence->CollectMessageEvents(instance->i_id, fps, instance->i_imagespeed, direction, from, position);
     if (wrapped || finished)
-        PerformEvent_Instance(instance, instance, EVENT_OTHER, 7);
+        PerformEvent_Instance(instance, instance, EVENT_OTHER, OTHER_EVENT_ANIMATION_END);
 }
 
 void CInstance::AdvanceImage()
@@ -446,10 +446,10 @@ void CInstance::AdvanceImage()
         return;
     if (i_imageindex >= static_cast<float>(n)) {
         i_imageindex -= static_cast<float>(n);
-        PerformEvent_Instance(this, this, EVENT_OTHER, 7);
+        PerformEvent_Instance(this, this, EVENT_OTHER, OTHER_EVENT_ANIMATION_END);
     } else if (i_imageindex < 0) {
         i_imageindex += static_cast<float>(n);
-        PerformEvent_Instance(this, this, EVENT_OTHER, 7);
+        PerformEvent_Instance(this, this, EVENT_OTHER, OTHER_EVENT_ANIMATION_END);
     }
 }
 

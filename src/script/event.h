@@ -23,6 +23,27 @@ enum EventTypeNumber : int32_t {
     EVENT_PRECREATE = 14,
 };
 
+// The numbers of the "other" events (EVENT_OTHER) the runtime performs itself; the asynchronous ones
+// (60-75) are data/'s AsyncEventNumber.
+enum OtherEventNumber : int32_t {
+    OTHER_EVENT_OUTSIDE_ROOM = 0,
+    OTHER_EVENT_BOUNDARY = 1,
+    OTHER_EVENT_GAME_START = 2,
+    OTHER_EVENT_GAME_END = 3,
+    OTHER_EVENT_ROOM_START = 4,
+    OTHER_EVENT_ROOM_END = 5,
+    OTHER_EVENT_NO_MORE_LIVES = 6,
+    OTHER_EVENT_ANIMATION_END = 7,
+    OTHER_EVENT_END_OF_PATH = 8,
+    OTHER_EVENT_NO_MORE_HEALTH = 9,
+    OTHER_EVENT_USER0 = 10,           // + the user event's number
+    OTHER_EVENT_OUTSIDE_VIEW0 = 40,   // + the view's index
+    OTHER_EVENT_BOUNDARY_VIEW0 = 50,  // + the view's index
+    OTHER_EVENT_ANIMATION_UPDATE = 58,
+    OTHER_EVENT_ANIMATION_EVENT = 59,
+    OTHER_EVENT_BROADCAST_MESSAGE = 76,
+};
+
 // One handler: its code unit (null when the event has no code) and the object that defines it.
 struct CEvent {
     CCode* code;

@@ -26,9 +26,6 @@
 #include "skeleton/skeleton_sprite.h"
 #include "skeleton/skeleton_text.h"
 
-constexpr int32_t SKELETON_EVENT_ANIMATION_UPDATE = 58;
-constexpr int32_t SKELETON_EVENT_ANIMATION_EVENT = 59;
-
 SkeletonInstance* SkeletonInstance_Create(SkeletonSprite* sprite)
 {
     auto* record = SkeletonText_Array<SkeletonInstance>(1);
@@ -271,7 +268,7 @@ static void SkeletonInstance_Apply(SkeletonInstance* record, CInstance* instance
     k->bones[0].rotation = -angle;
     record->forceUpdate = false;
     if (instance) {
-        PerformEvent_Instance(instance, instance, EVENT_OTHER, SKELETON_EVENT_ANIMATION_UPDATE);
+        PerformEvent_Instance(instance, instance, EVENT_OTHER, OTHER_EVENT_ANIMATION_UPDATE);
         if (record->released)
             return;
     }
@@ -293,7 +290,7 @@ void SkeletonInstance_Update(SkeletonInstance* record, CInstance* instance, CSpr
     record->updating++;
     if (unchanged) {
         if (instance) {
-            PerformEvent_Instance(instance, instance, EVENT_OTHER, SKELETON_EVENT_ANIMATION_UPDATE);
+            PerformEvent_Instance(instance, instance, EVENT_OTHER, OTHER_EVENT_ANIMATION_UPDATE);
             if (!record->released) {
                 SkeletonPose_UpdateWorldTransform(k);
                 SkeletonBounds_Update(record->bounds, k);
@@ -349,7 +346,7 @@ void SkeletonInstance_PerformAnimationEvent(int32_t track, int32_t type, const S
             serial = m->m_serial;
     }
     g_EventDataMap = map;
-    PerformEvent_Instance(self, self, EVENT_OTHER, SKELETON_EVENT_ANIMATION_EVENT);
+    PerformEvent_Instance(self, self, EVENT_OTHER, OTHER_EVENT_ANIMATION_EVENT);
     if (map >= 0) {
         // Only the bridge's own map goes: the handler may have destroyed it and another taken its slot.
         DsMutexGuard lock;

@@ -20,6 +20,7 @@
 #include "data/ds_native.h"
 #include "mixer_fixture.h"
 #include "net/async_queue.h"
+#include "runner/async_pass.h"
 
 class AudioCoreTest : public MixerTest {
 public:

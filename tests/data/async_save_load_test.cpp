@@ -21,6 +21,7 @@
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
+#include "runner/async_pass.h"
 #include "os/allowed_paths.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"

@@ -28,6 +28,7 @@
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
+#include "runner/async_pass.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
 #include "script/builtin_table.h"

@@ -112,11 +112,11 @@ TEST_F(InstanceIdMapTest, TheNextIdSkipsTheRunOfIdsInUseAfterTheLast)
     for (int32_t id = 100001; id <= 100701; id++)
         run.push_back(Make(id));
     g_LastInstanceId = 100000;
-    Run_ReserveNextInstanceId();
+    Instance_ReserveNextId();
     EXPECT_EQ(g_LastInstanceId, 100701);
     InstanceIdMap_Remove(run[300]);
     g_LastInstanceId = 100000;
-    Run_ReserveNextInstanceId();
+    Instance_ReserveNextId();
     EXPECT_EQ(g_LastInstanceId, 100300);
     g_LastInstanceId = savedLast;
     g_RoomLastInstanceId = savedRoomLast;

@@ -16,6 +16,7 @@
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
+#include "runner/async_pass.h"
 #include "script/event_state.h"
 #include "script/room_fixture.h"
 

@@ -1,6 +1,7 @@
 // The request list and its pass: posting order, async_load, ids, buffers, completion rules, threads
 // and freeing at shutdown.
 #include "net/async_queue.h"
+#include "runner/async_pass.h"
 
 #include <gtest/gtest.h>
 

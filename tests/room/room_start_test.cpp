@@ -77,7 +77,7 @@ TEST_F(RoomStart, DefinitionsMakeInstancesWithTheirRecordIdsAndNoEvents)
     AddEvent(m_object, EVENT_CREATE, 0, 0, {m_object});
     SetBody(0, [&](CInstance*, CInstance*) { created++; });
     CInstance* carried = NewRoom()->AddInstance(m_object, 0, 0);
-    Run_CarryAppend(carried, nullptr);
+    CarryList_Append(carried, nullptr);
 
     Definitions d;
     d.instances = {Record(200001, -1), Record(carried->i_id, m_object), Record(200003, m_object, 0x80FFFFFF),
@@ -332,7 +332,7 @@ TEST_F(RoomStart, DestructionCleansUpOrdinaryInstancesAndKeepsCarriedOnes)
     persistent->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
     carried->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
     marked->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
-    Run_CarryAppend(carried, nullptr);
+    CarryList_Append(carried, nullptr);
     int32_t carriedId = carried->i_id;
 
     End(room);
@@ -344,7 +344,7 @@ TEST_F(RoomStart, DestructionCleansUpOrdinaryInstancesAndKeepsCarriedOnes)
     EXPECT_EQ(carried->m_object, Object_Data(m_object));
     EXPECT_EQ(InstanceIdMap_Find(carriedId), nullptr);
     EXPECT_EQ(carried->m_roomNext, nullptr);
-    Run_CarryClear();
+    CarryList_Clear();
     Instance_RemoveRoot(carried);
 }
 

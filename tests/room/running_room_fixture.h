@@ -28,7 +28,7 @@ protected:
     {
         for (CRoom* room : m_rooms)
             delete room;
-        Run_CarryFree();
+        CarryList_Free();
         g_RunRoom = &m_room;
         m_room.ClearActiveInstances();
         m_room.ClearDeactivatedInstances();

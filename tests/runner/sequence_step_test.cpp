@@ -15,7 +15,7 @@
 #include "object/js_call.h"
 #include "room_record/layer.h"
 #include "room/layer_manager.h"
-#include "instance/async_other.h"
+#include "runner/async_pass.h"
 #include "runner/step.h"
 
 namespace {

@@ -424,7 +424,7 @@ TEST_F(Step, EndingTheGameFreesCarriedInstances)
     Run_InstanceCreate(a, 0, 0)->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
     s_log.clear();
     Run_EndGame();
-    EXPECT_EQ(Run_CarryCount(), 0);
+    EXPECT_EQ(CarryList_Count(), 0);
     EXPECT_EQ(LinesOf(EVENT_CLEANUP, 0).size(), 1u);
     EXPECT_EQ(Object_Data(a)->m_instances.count, 0);
 }
@@ -452,7 +452,7 @@ TEST_F(Step, ACarriedIdThatTheReenteredRoomHoldsLeavesOneInstanceWithTheCarriedS
     EXPECT_EQ(held->i_x, 99);
     EXPECT_EQ(held->i_y, 98);
     EXPECT_EQ(Object_Data(a)->m_instances.count, 1);
-    EXPECT_EQ(Run_CarryCount(), 0);
+    EXPECT_EQ(CarryList_Count(), 0);
     EXPECT_EQ(s_log, (std::vector<std::string>{Line(0, id, a, EVENT_OTHER, 4)}));
 }
 
