@@ -7,6 +7,7 @@
 #include "data/builtin_result.h"
 #include "draw/nine_slice.h"
 #include "draw/sprite_builtins.h"
+#include "draw/sprite_record.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
 #include "gpu/texture_draw.h"
@@ -131,7 +132,7 @@ SPRITE_BUILTIN(F_SpriteGetNineSlice)
         return;
     }
     if (!s->m_nineSlice)
-        s->SetNineSlice(new CNineSliceData());
+        SpriteDraw_SetNineSlice(s, new CNineSliceData());
     BuiltinResult_Object(result, s->m_nineSlice);
 }
 
@@ -152,9 +153,9 @@ SPRITE_BUILTIN(F_SpriteSetNineSlice)
     const RValue& value = args[1];
     uint32_t kind = RValue_Kind(&value);
     if ((kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64) && ZyGetReal(args, 1) == -1.0)
-        s->SetNineSlice(nullptr);
+        SpriteDraw_SetNineSlice(s, nullptr);
     else if (kind == VALUE_OBJECT && value.obj && value.obj->m_objectKind == OBJECT_KIND_NINESLICE)
-        s->SetNineSlice(static_cast<CNineSliceData*>(value.obj));
+        SpriteDraw_SetNineSlice(s, static_cast<CNineSliceData*>(value.obj));
     else
         g_pLogConsole->Output(
             "Invalid second argument passed to sprite_set_nineslice() - should be a nineslice object\n");

@@ -5,6 +5,9 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "draw/sprite_lifetime.h"
+#include "draw/sprite_masks.h"
+#include "draw/sprite_record.h"
 #include "draw/sprite_runtime.h"
 #include "draw/vector_shapes.h"
 #include "gpu/bitmap32.h"
@@ -33,7 +36,7 @@ static void Sprite_DropFrames(CSprite* s)
 {
     const char* name = s->m_name;
     int32_t index = s->m_index;
-    s->Clear();
+    SpriteDraw_Clear(s);
     s->m_name = name;
     s->m_index = index;
 }
@@ -50,18 +53,18 @@ static void Sprite_AppendBitmap(CSprite* s, CBitmap32* bitmap)
 // Textures, entries, bounding box and masks after the frames changed.
 static void Sprite_FramesChanged(CSprite* s)
 {
-    s->CreateTextures();
-    s->CreateTextureEntries();
-    s->ComputeBoundingBox();
-    s->BuildMasks();
+    SpriteDraw_CreateTextures(s);
+    SpriteDraw_CreateTextureEntries(s);
+    SpriteDraw_ComputeBoundingBox(s);
+    SpriteDraw_BuildMasks(s);
 }
 
-bool CSprite::LoadStrip(BitmapLoader* loader, bool transparent, bool smooth, int32_t frames, bool plain)
+bool SpriteDraw_LoadStrip(CSprite* s, BitmapLoader* loader, bool transparent, bool smooth, int32_t frames, bool plain)
 {
     TBitmap* image = loader ? loader->GetFrame(0) : nullptr;
-    Sprite_DropFrames(this);
-    m_transparent = transparent;
-    m_smooth = smooth;
+    Sprite_DropFrames(s);
+    s->m_transparent = transparent;
+    s->m_smooth = smooth;
     if (!image) {
         g_pLogConsole->Output("CSprite::LoadStrip :: Unable to load sprite data\n");
         return false;
@@ -79,33 +82,33 @@ bool CSprite::LoadStrip(BitmapLoader* loader, bool transparent, bool smooth, int
     TBitmap::Delete(image);
     if (!whole.m_valid)
         return false;
-    m_width = width;
-    m_height = whole.m_height;
-    m_frameCount = frames;
-    m_bitmaps = static_cast<CBitmap32**>(
+    s->m_width = width;
+    s->m_height = whole.m_height;
+    s->m_frameCount = frames;
+    s->m_bitmaps = static_cast<CBitmap32**>(
         MemoryManager::Alloc(sizeof(CBitmap32*) * size_t(frames), __FILE__, __LINE__, true));
     for (int32_t i = 0; i < frames; i++) {
-        m_bitmaps[i] = new CBitmap32();
-        m_bitmaps[i]->InitSubRect(&whole, width * i, 0, width, m_height);
+        s->m_bitmaps[i] = new CBitmap32();
+        s->m_bitmaps[i]->InitSubRect(&whole, width * i, 0, width, s->m_height);
     }
-    m_bitmapCount = frames;
+    s->m_bitmapCount = frames;
     return true;
 }
 
-bool CSprite::LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t frames, bool precise,
-    bool transparent, bool smooth, int32_t originX, int32_t originY)
+bool SpriteDraw_LoadFromPixels(CSprite* s, const uint32_t* pixels, int32_t width, int32_t height, int32_t frames,
+    bool precise, bool transparent, bool smooth, int32_t originX, int32_t originY)
 {
     BitmapLoader* loader = BitmapLoader::CreateFromRGBA(pixels, width, height);
-    bool loaded = LoadStrip(loader, transparent, smooth, frames, !transparent);
+    bool loaded = SpriteDraw_LoadStrip(s, loader, transparent, smooth, frames, !transparent);
     BitmapLoader::Delete(loader);
     if (!loaded)
         return false;
-    m_bboxMode = SPRITE_BBOX_AUTOMATIC;
-    m_preload = true;
-    m_precise = precise;
-    m_xOrigin = originX;
-    m_yOrigin = originY;
-    Sprite_FramesChanged(this);
+    s->m_bboxMode = SPRITE_BBOX_AUTOMATIC;
+    s->m_preload = true;
+    s->m_precise = precise;
+    s->m_xOrigin = originX;
+    s->m_yOrigin = originY;
+    Sprite_FramesChanged(s);
     return true;
 }
 
@@ -124,15 +127,15 @@ bool Sprite_DecodeImage(CSprite* s, const uint8_t* data, int64_t length, const S
     else if (kind == SPRITE_IMAGE_GIF)
         pixels = GIF_Decode(data, length, &w, &h);
     if (pixels) {
-        bool loaded = s->LoadFromPixels(pixels, w, h, o.frames, o.precise, o.transparent, o.smooth, o.originX,
-            o.originY);
+        bool loaded = SpriteDraw_LoadFromPixels(s, pixels, w, h, o.frames, o.precise, o.transparent, o.smooth,
+            o.originX, o.originY);
         MemoryManager::Free(pixels);
         return loaded;
     }
     if (quiet && kind != SPRITE_IMAGE_PNG)
         return false;
     uint8_t* texels = PNG_Decode(data, length, &w, &h, false);
-    bool loaded = texels && s->LoadFromPixels(reinterpret_cast<const uint32_t*>(texels), w, h, o.frames,
+    bool loaded = texels && SpriteDraw_LoadFromPixels(s, reinterpret_cast<const uint32_t*>(texels), w, h, o.frames,
         o.precise, o.transparent, o.smooth, o.originX, o.originY);
     if (texels)
         PNG_FreeDecoded();
@@ -173,10 +176,10 @@ static bool Sprite_LoadFile(CSprite* s, const char* name, const SpriteLoadOption
     return loaded;
 }
 
-bool CSprite::LoadFromFile(const char* name, const SpriteLoadOptions& options)
+bool SpriteDraw_LoadFromFile(CSprite* s, const char* name, const SpriteLoadOptions& options)
 {
     char error[256];
-    bool loaded = Sprite_LoadFile(this, name, options, error);
+    bool loaded = Sprite_LoadFile(s, name, options, error);
     if (!loaded && error[0])
         RaiseErrorText(error);
     return loaded;
@@ -194,53 +197,53 @@ static CBitmap32* Sprite_BitmapFrom(const CBitmap32* bitmap, bool transparent, b
     return frame;
 }
 
-void CSprite::SetFromBitmap(const CBitmap32* bitmap, bool precise, bool transparent, bool smooth, bool preload,
-    int32_t originX, int32_t originY, bool keepAlpha)
+void SpriteDraw_SetFromBitmap(CSprite* s, const CBitmap32* bitmap, bool precise, bool transparent, bool smooth,
+    bool preload, int32_t originX, int32_t originY, bool keepAlpha)
 {
-    Sprite_DropFrames(this);
+    Sprite_DropFrames(s);
     if (!bitmap || !bitmap->m_valid)
         return;
-    m_frameCount = 1;
-    m_width = bitmap->m_width;
-    m_height = bitmap->m_height;
-    m_bboxMode = SPRITE_BBOX_AUTOMATIC;
-    m_transparent = transparent;
-    m_smooth = smooth;
-    m_preload = preload;
-    m_precise = precise;
-    m_xOrigin = originX;
-    m_yOrigin = originY;
-    Sprite_AppendBitmap(this, Sprite_BitmapFrom(bitmap, transparent, smooth, keepAlpha));
-    Sprite_FramesChanged(this);
+    s->m_frameCount = 1;
+    s->m_width = bitmap->m_width;
+    s->m_height = bitmap->m_height;
+    s->m_bboxMode = SPRITE_BBOX_AUTOMATIC;
+    s->m_transparent = transparent;
+    s->m_smooth = smooth;
+    s->m_preload = preload;
+    s->m_precise = precise;
+    s->m_xOrigin = originX;
+    s->m_yOrigin = originY;
+    Sprite_AppendBitmap(s, Sprite_BitmapFrom(bitmap, transparent, smooth, keepAlpha));
+    Sprite_FramesChanged(s);
 }
 
-bool CSprite::AddFrameFromBitmap(const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha)
+bool SpriteDraw_AddFrameFromBitmap(CSprite* s, const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha)
 {
-    if (m_kind != SPRITE_KIND_BITMAP || m_vector || !bitmap || !bitmap->m_valid)
+    if (s->m_kind != SPRITE_KIND_BITMAP || s->m_vector || !bitmap || !bitmap->m_valid)
         return false;
-    if (m_entries && !m_ownsEntries)
+    if (s->m_entries && !s->m_ownsEntries)
         return false; // frames on the game file's pages: duplicate the sprite first
-    if (m_frameCount < 1) {
-        m_width = bitmap->m_width;
-        m_height = bitmap->m_height;
+    if (s->m_frameCount < 1) {
+        s->m_width = bitmap->m_width;
+        s->m_height = bitmap->m_height;
     }
     CBitmap32* frame = Sprite_BitmapFrom(bitmap, transparent, smooth, keepAlpha);
-    frame->Resize(m_width, m_height);
-    Sprite_AppendBitmap(this, frame);
-    m_frameCount = m_bitmapCount;
-    Sprite_FramesChanged(this);
+    frame->Resize(s->m_width, s->m_height);
+    Sprite_AppendBitmap(s, frame);
+    s->m_frameCount = s->m_bitmapCount;
+    Sprite_FramesChanged(s);
     return true;
 }
 
-void CSprite::Merge(const CSprite* source)
+void SpriteDraw_Merge(CSprite* s, const CSprite* source)
 {
     if (!source)
         return;
-    if (m_frameCount < 1) {
-        m_width = source->m_width;
-        m_height = source->m_height;
+    if (s->m_frameCount < 1) {
+        s->m_width = source->m_width;
+        s->m_height = source->m_height;
     }
-    if (m_bitmapCount < 1) {
+    if (s->m_bitmapCount < 1) {
         RaiseError("sprite_merge() requires the destination sprite to have been duplicated");
         return;
     }
@@ -252,25 +255,26 @@ void CSprite::Merge(const CSprite* source)
     int32_t bitmaps = source->m_bitmapCount, frames = source->m_frameCount;
     for (int32_t i = 0; i < bitmaps; i++) {
         CBitmap32* frame = new CBitmap32(*source->m_bitmaps[i]);
-        frame->Resize(m_width, m_height);
-        Sprite_AppendBitmap(this, frame);
+        frame->Resize(s->m_width, s->m_height);
+        Sprite_AppendBitmap(s, frame);
     }
-    m_frameCount += frames;
-    Sprite_FramesChanged(this);
+    s->m_frameCount += frames;
+    Sprite_FramesChanged(s);
 }
 
-TBitmap* CSprite::GetFrameBitmap(int32_t frame) const
+TBitmap* SpriteDraw_GetFrameBitmap(const CSprite* s, int32_t frame)
 {
-    if (m_kind != SPRITE_KIND_BITMAP || m_vector || frame < 0 || frame >= m_bitmapCount || !m_bitmaps[frame])
+    if (s->m_kind != SPRITE_KIND_BITMAP || s->m_vector || frame < 0 || frame >= s->m_bitmapCount
+        || !s->m_bitmaps[frame])
         return nullptr;
-    return m_bitmaps[frame]->ToTBitmap();
+    return s->m_bitmaps[frame]->ToTBitmap();
 }
 
-void CSprite::SetAlphaFromSprite(const CSprite* source)
+void SpriteDraw_SetAlphaFromSprite(CSprite* s, const CSprite* source)
 {
     if (!source || source->m_frameCount < 1)
         return;
-    if ((m_entries && !m_ownsEntries) || m_bitmapCount < 1) {
+    if ((s->m_entries && !s->m_ownsEntries) || s->m_bitmapCount < 1) {
         RaiseError("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated");
         return;
     }
@@ -278,10 +282,10 @@ void CSprite::SetAlphaFromSprite(const CSprite* source)
         RaiseError("sprite_set_alpha_from_sprite() requires the source sprite to have been duplicated");
         return;
     }
-    for (int32_t i = 0; i < m_bitmapCount; i++)
-        m_bitmaps[i]->ApplyAlphaMask(source->m_bitmaps[i % source->m_bitmapCount]);
-    CreateTextures();
-    CreateTextureEntries();
+    for (int32_t i = 0; i < s->m_bitmapCount; i++)
+        s->m_bitmaps[i]->ApplyAlphaMask(source->m_bitmaps[i % source->m_bitmapCount]);
+    SpriteDraw_CreateTextures(s);
+    SpriteDraw_CreateTextureEntries(s);
 }
 
 static bool Sprite_IsUrl(const char* name)
@@ -319,7 +323,7 @@ int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options)
         }
     }
     if (!loaded) {
-        Sprite_GiveUpLast();
+        SpriteDraw_GiveUpLast();
         if (error[0])
             RaiseErrorText(error);
         return -1;
@@ -340,7 +344,7 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
     if (!LoadSave_FileExists(name))
         return false;
     CSprite* sprite = Sprite_FillSlot(index);
-    bool loaded = sprite->LoadFromFile(name, options);
+    bool loaded = SpriteDraw_LoadFromFile(sprite, name, options);
     Sprite_EnterName(index);
     Sprite_MarkInstancesDirty(index);
     return loaded;
@@ -350,7 +354,7 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
 // the saved entry drew it.
 static void Sprite_OwnReadBackFrames(CSprite* copy)
 {
-    if (!copy->ReadBackFrames())
+    if (!SpriteDraw_ReadBackFrames(copy))
         return;
     int32_t count = copy->m_frameCount;
     auto* saved = static_cast<TexturePageEntry*>(
@@ -362,8 +366,8 @@ static void Sprite_OwnReadBackFrames(CSprite* copy)
         MemoryManager::Free(copy->m_entries);
         copy->m_entries = nullptr;
     }
-    copy->CreateTextures();
-    copy->CreateTextureEntries();
+    SpriteDraw_CreateTextures(copy);
+    SpriteDraw_CreateTextureEntries(copy);
     for (int32_t i = 0; i < count && i < copy->m_ownedEntryCount; i++) {
         TexturePageEntry* e = copy->m_entries[i];
         // The page held the frame at 1 / s of its size; s is at least 1, also for an empty page rectangle.
@@ -376,7 +380,7 @@ static void Sprite_OwnReadBackFrames(CSprite* copy)
         e->fullHeight = e->targetHeight;
     }
     MemoryManager::Free(saved);
-    copy->BuildMasks();
+    SpriteDraw_BuildMasks(copy);
 }
 
 int32_t Sprite_Duplicate(int32_t index)
@@ -386,7 +390,7 @@ int32_t Sprite_Duplicate(int32_t index)
         return -1;
     int32_t copyIndex = Sprite_Create();
     CSprite* copy = Sprite_Data(copyIndex);
-    copy->CopyFrom(Sprite_Data(index));
+    SpriteDraw_CopyFrom(copy, Sprite_Data(index));
     if (copy->m_bitmapCount < 1)
         Sprite_OwnReadBackFrames(copy);
     Sprite_EnterName(copyIndex);
@@ -401,7 +405,7 @@ bool Sprite_Assign(int32_t destination, int32_t source)
         return false;
     if (to == from)
         return true; // a copy onto itself would free the bitmaps it reads
-    to->CopyFrom(from);
+    SpriteDraw_CopyFrom(to, from);
     Sprite_EnterName(destination);
     return true;
 }

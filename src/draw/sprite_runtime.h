@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+class BitmapLoader;
+class CBitmap32;
 class CSprite;
+class TBitmap;
 
 // What the sprite builtins pass with a file name or URL.
 struct SpriteLoadOptions {
@@ -31,6 +34,26 @@ SpriteImageKind Sprite_SniffImage(const uint8_t* data, int64_t length);
 // false, and only a PNG start is tried as PNG.
 bool Sprite_DecodeImage(CSprite* sprite, const uint8_t* data, int64_t length, const SpriteLoadOptions& options,
     char* error, size_t errorSize);
+
+// LoadStrip splits the loader's image into frames of width ÷ frames columns (false when there is no image or
+// a frame would have no column); plain keeps the image's alpha.
+bool SpriteDraw_LoadStrip(CSprite* sprite, BitmapLoader* loader, bool transparent, bool smooth, int32_t frames,
+    bool plain);
+bool SpriteDraw_LoadFromPixels(CSprite* sprite, const uint32_t* pixels, int32_t width, int32_t height, int32_t frames,
+    bool precise, bool transparent, bool smooth, int32_t originX, int32_t originY);
+// A ".json" name with its ".atlas" beside it as a skeleton, else a JPEG, GIF or PNG image, read from
+// the save area or the bundle.
+bool SpriteDraw_LoadFromFile(CSprite* sprite, const char* name, const SpriteLoadOptions& options);
+void SpriteDraw_SetFromBitmap(CSprite* sprite, const CBitmap32* bitmap, bool precise, bool transparent, bool smooth,
+    bool preload, int32_t originX, int32_t originY, bool keepAlpha);
+// Appends the bitmap, brought to the sprite's size; false for sprites without bitmaps of their own.
+bool SpriteDraw_AddFrameFromBitmap(CSprite* sprite, const CBitmap32* bitmap, bool transparent, bool smooth,
+    bool keepAlpha);
+void SpriteDraw_Merge(CSprite* sprite, const CSprite* source);
+void SpriteDraw_SetAlphaFromSprite(CSprite* sprite, const CSprite* source);
+// A new 32-bit TBitmap copy of the frame's own bitmap (the caller deletes it); null for a frame out of
+// range, a sprite without bitmaps of its own, or one that is not a bitmap sprite.
+TBitmap* SpriteDraw_GetFrameBitmap(const CSprite* sprite, int32_t frame);
 
 // A new sprite from a file or URL; −1 when the file is missing or undecodable (the count unchanged).
 // A URL's index comes at once with no frames; event 60 tells when its data arrived.
