@@ -1,5 +1,5 @@
 // Sprite drawing against a hand-written submit: 10,000 visible 32 × 32 sprites a frame from one page
-// through CSprite::DrawSimple (the path of draw_sprite), the same quads precomputed and copied through
+// through SpriteDraw_DrawSimple (the path of draw_sprite), the same quads precomputed and copied through
 // Graphics_AllocVerts, and 10,000 sprites outside the visible rectangle; and DrawSimple of 1,000,
 // 10,000 and 50,000 sprites, to read how its cost grows. CPU submission only: the glFinish after each
 // frame is outside the timing.

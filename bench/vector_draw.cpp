@@ -1,5 +1,5 @@
 // Vector-sprite drawing against a hand-written submit: one frame of 20 instances, each a mesh of 1,000
-// triangles without fringes, through CSprite::DrawVector, and the same vertices transformed by the same
+// triangles without fringes, through SpriteDraw_DrawVector, and the same vertices transformed by the same
 // matrices and written through Graphics_AllocVerts by hand. CPU submission only.
 #include <cmath>
 #include <cstdio>

@@ -22,7 +22,7 @@ static constexpr int64_t SPRITE_WORD_FRAMES = 56;
 static constexpr int64_t SPRITE_ENTRY_BYTES = sizeof(TexturePageEntry);
 
 // Reads `count` words at `at` into out; a negative value fails the reader when `sizes` says they are sizes.
-static bool Sprite_ReadWords(GameReader* r, int64_t at, int32_t* out, int count, bool sizes)
+static bool SpriteDraw_ReadWords(GameReader* r, int64_t at, int32_t* out, int count, bool sizes)
 {
     for (int i = 0; i < count; i++) {
         if (!GameReader_I32(r, at + 4 * i, &out[i]))
@@ -34,7 +34,7 @@ static bool Sprite_ReadWords(GameReader* r, int64_t at, int32_t* out, int count,
 }
 
 // `count` entry offsets at `at` resolved to pointers into the file (0 stays null), in a new array.
-static bool Sprite_ReadEntries(GameReader* r, int64_t at, int32_t count, TexturePageEntry*** out)
+static bool SpriteDraw_ReadEntries(GameReader* r, int64_t at, int32_t count, TexturePageEntry*** out)
 {
     *out = nullptr;
     if (count < 1)
@@ -56,7 +56,7 @@ static bool Sprite_ReadEntries(GameReader* r, int64_t at, int32_t count, Texture
     return true;
 }
 
-static void Sprite_ReportSkeletonError(const char* name)
+static void SpriteDraw_ReportSkeletonError(const char* name)
 {
     char text[1024];
     std::snprintf(text, sizeof text, "Spine Error Detected: %s - %s\n", name ? name : "",
@@ -71,7 +71,7 @@ static void Sprite_ReportSkeletonError(const char* name)
 }
 
 // The skeleton block at `at`: versions 0 and 1 carry one atlas page, 2 a list of pages.
-static bool Sprite_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
+static bool SpriteDraw_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
 {
     int32_t version;
     if (!GameReader_I32(r, at, &version))
@@ -79,7 +79,7 @@ static bool Sprite_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
     s->m_skeleton = SkeletonSprite_Create();
     if (version == 0 || version == 1) {
         int32_t w[5]; // JSON, atlas and image lengths, image width and height
-        if (!Sprite_ReadWords(r, at + 4, w, 5, true))
+        if (!SpriteDraw_ReadWords(r, at + 4, w, 5, true))
             return false;
         int64_t bytes = int64_t(w[0]) + w[1] + w[2];
         if (!GameReader_Check(r, at + 24, bytes))
@@ -87,14 +87,14 @@ static bool Sprite_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
         SkeletonSprite_LoadSinglePage(s->m_skeleton, r->file + at + 24, r->file + r->size, w[0], w[1], w[2], w[3], w[4]);
     } else if (version == 2) {
         int32_t w[3]; // JSON and atlas lengths, page count
-        if (!Sprite_ReadWords(r, at + 4, w, 3, true))
+        if (!SpriteDraw_ReadWords(r, at + 4, w, 3, true))
             return false;
         int64_t page = at + 16 + int64_t(w[0]) + w[1];
         if (!GameReader_Check(r, at + 16, int64_t(w[0]) + w[1]))
             return GameReader_Fault(r, at + 16);
         for (int32_t i = 0; i < w[2]; i++) { // each page is at least 12 bytes, so the file bounds the loop
             int32_t p[3];
-            if (!Sprite_ReadWords(r, page, p, 3, true))
+            if (!SpriteDraw_ReadWords(r, page, p, 3, true))
                 return false;
             if (!GameReader_Check(r, page + 12, p[2]))
                 return GameReader_Fault(r, page + 12);
@@ -111,7 +111,7 @@ static bool Sprite_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
 }
 
 // Vector kind data: the shape-format version, then for versions above 7 the bitmap fills' entries.
-static bool Sprite_ReadVector(CSprite* s, GameReader* r, int64_t at)
+static bool SpriteDraw_ReadVector(CSprite* s, GameReader* r, int64_t at)
 {
     int32_t version;
     if (!GameReader_I32(r, at, &version))
@@ -119,7 +119,8 @@ static bool Sprite_ReadVector(CSprite* s, GameReader* r, int64_t at)
     int64_t data = at + 4;
     if (version > 7) {
         int32_t fills;
-        if (!Sprite_ReadWords(r, at + 4, &fills, 1, true) || !Sprite_ReadEntries(r, at + 8, fills, &s->m_entries))
+        if (!SpriteDraw_ReadWords(r, at + 4, &fills, 1, true)
+            || !SpriteDraw_ReadEntries(r, at + 8, fills, &s->m_entries))
             return false;
         s->m_vectorEntryCount = fills;
         data = at + 8 + 4 * int64_t(fills);
@@ -131,10 +132,10 @@ static bool Sprite_ReadVector(CSprite* s, GameReader* r, int64_t at)
 }
 
 // The nine-slice block: the box, enabled and five tile modes.
-static bool Sprite_ReadNineSlice(CSprite* s, GameReader* r, int64_t at)
+static bool SpriteDraw_ReadNineSlice(CSprite* s, GameReader* r, int64_t at)
 {
     int32_t w[10];
-    if (!Sprite_ReadWords(r, at, w, 10, false))
+    if (!SpriteDraw_ReadWords(r, at, w, 10, false))
         return false;
     CNineSliceData* n = new CNineSliceData();
     n->left = w[0];
@@ -149,7 +150,7 @@ static bool Sprite_ReadNineSlice(CSprite* s, GameReader* r, int64_t at)
 }
 
 // A sequence's origin truncated; NaN and values beyond the integer range count as 0.
-static int32_t Sprite_TruncateOrigin(float v)
+static int32_t SpriteDraw_TruncateOrigin(float v)
 {
     return v > -2147483648.0f && v < 2147483648.0f ? int32_t(v) : 0;
 }
@@ -158,7 +159,7 @@ bool SpriteDraw_LoadFromChunk(CSprite* s, GameReader* r, int64_t record)
 {
     SpriteDraw_Clear(s);
     int32_t w[15];
-    if (!Sprite_ReadWords(r, record, w, 15, false))
+    if (!SpriteDraw_ReadWords(r, record, w, 15, false))
         return false;
     const char* name = nullptr;
     if (!GameReader_Text(r, uint32_t(w[0]), &name))
@@ -202,14 +203,14 @@ bool SpriteDraw_LoadFromChunk(CSprite* s, GameReader* r, int64_t record)
         s->m_frameCount = 0;
         list = record + (!newer ? 68 : version <= 1 ? 76 : version == 2 ? 80 : 84);
         if (s->m_kind == SPRITE_KIND_SKELETON) {
-            if (!Sprite_ReadSkeleton(s, r, list))
+            if (!SpriteDraw_ReadSkeleton(s, r, list))
                 return false;
             s->m_frameCount = SPRITE_SKELETON_FRAMES;
             if (!SkeletonSprite_IsValid(s->m_skeleton))
-                Sprite_ReportSkeletonError(name);
+                SpriteDraw_ReportSkeletonError(name);
             bitmap = false;
         } else if (s->m_kind == SPRITE_KIND_VECTOR) {
-            if (!Sprite_ReadVector(s, r, list))
+            if (!SpriteDraw_ReadVector(s, r, list))
                 return false;
             bitmap = false;
         } else if (s->m_kind != SPRITE_KIND_BITMAP) {
@@ -218,11 +219,11 @@ bool SpriteDraw_LoadFromChunk(CSprite* s, GameReader* r, int64_t record)
     }
     if (bitmap) {
         if (newer && s->m_frameCount == 0) {
-            if (!Sprite_ReadWords(r, list, &s->m_frameCount, 1, true))
+            if (!SpriteDraw_ReadWords(r, list, &s->m_frameCount, 1, true))
                 return false;
             list += 4;
         }
-        if (!Sprite_ReadEntries(r, list, s->m_frameCount, &s->m_entries))
+        if (!SpriteDraw_ReadEntries(r, list, s->m_frameCount, &s->m_entries))
             return false;
         int64_t masksAt = list + 4 * int64_t(s->m_frameCount);
         int32_t masks;
@@ -244,15 +245,15 @@ bool SpriteDraw_LoadFromChunk(CSprite* s, GameReader* r, int64_t record)
     if (newer && sequenceAt) {
         CSequence* sequence = new CSequence();
         if (sequence->LoadFromChunk(r, sequenceAt + 4)) {
-            s->m_xOrigin = Sprite_TruncateOrigin(sequence->xorigin);
-            s->m_yOrigin = Sprite_TruncateOrigin(sequence->yorigin);
+            s->m_xOrigin = SpriteDraw_TruncateOrigin(sequence->xorigin);
+            s->m_yOrigin = SpriteDraw_TruncateOrigin(sequence->yorigin);
         }
         GC_AddRoot(sequence);
         s->m_sequence = sequence;
         if (r->failed)
             return false;
     }
-    if (newer && nineSliceAt && !Sprite_ReadNineSlice(s, r, nineSliceAt))
+    if (newer && nineSliceAt && !SpriteDraw_ReadNineSlice(s, r, nineSliceAt))
         return false;
     return true;
 }

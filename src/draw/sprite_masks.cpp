@@ -9,7 +9,7 @@
 #include "sprite/sprite.h"
 
 // The frame's bitmap when it matches the sprite's size; masks are indexed by the sprite's width.
-static const uint32_t* Sprite_FramePixels(const CSprite* s, int32_t frame)
+static const uint32_t* SpriteDraw_FramePixels(const CSprite* s, int32_t frame)
 {
     if (!s->m_bitmaps || frame >= s->m_bitmapCount)
         return nullptr;
@@ -30,7 +30,7 @@ void SpriteDraw_BuildMasks(CSprite* s)
         return;
     s->AllocMasks(s->m_frameCount);
     for (int32_t i = 0; i < s->m_frameCount; i++) {
-        const uint32_t* pixels = Sprite_FramePixels(s, i);
+        const uint32_t* pixels = SpriteDraw_FramePixels(s, i);
         if (!pixels)
             continue;
         uint8_t* bytes = s->m_masks[i].bytes;
@@ -79,11 +79,11 @@ void SpriteDraw_BuildMask(CSprite* s, const CBitmap32* frame, uint8_t* mask, con
 }
 
 // Automatic box: every pixel whose alpha in the top byte exceeds the tolerance, over all frames.
-static SpriteBox Sprite_AlphaBox(const CSprite* s, uint32_t tolerance)
+static SpriteBox SpriteDraw_AlphaBox(const CSprite* s, uint32_t tolerance)
 {
     SpriteBox box{2147483647, 2147483647, -2147483647 - 1, -2147483647 - 1};
     for (int32_t i = 0; i < s->m_frameCount; i++) {
-        const uint32_t* pixels = Sprite_FramePixels(s, i);
+        const uint32_t* pixels = SpriteDraw_FramePixels(s, i);
         for (int32_t y = 0; pixels && y < s->m_height; y++)
             for (int32_t x = 0; x < s->m_width; x++) {
                 if ((pixels[size_t(y) * size_t(s->m_width) + size_t(x)] & 0xFF000000u) <= tolerance)
@@ -100,11 +100,11 @@ static SpriteBox Sprite_AlphaBox(const CSprite* s, uint32_t tolerance)
 }
 
 // Each owned frame entry trimmed to the rectangle of its pixels with any alpha.
-static void Sprite_TrimOwnedEntries(CSprite* s)
+static void SpriteDraw_TrimOwnedEntries(CSprite* s)
 {
     for (int32_t i = 0; i < s->m_ownedEntryCount && i < s->m_frameCount; i++) {
         TexturePageEntry* e = s->m_entries[i];
-        const uint32_t* pixels = Sprite_FramePixels(s, i);
+        const uint32_t* pixels = SpriteDraw_FramePixels(s, i);
         if (!e || !pixels)
             continue;
         int32_t l = s->m_width, t = s->m_height, r = -1, b = -1;
@@ -149,9 +149,9 @@ void SpriteDraw_SetCollisionMask(CSprite* s, bool separate, uint32_t mode, Sprit
             s->m_width - 1),
             clamp(box.bottom, s->m_height - 1)};
     } else if (mode == SPRITE_BBOX_AUTOMATIC) {
-        s->m_bbox = Sprite_AlphaBox(s, tolerance);
+        s->m_bbox = SpriteDraw_AlphaBox(s, tolerance);
         if (s->m_ownsEntries && s->m_entries)
-            Sprite_TrimOwnedEntries(s);
+            SpriteDraw_TrimOwnedEntries(s);
     }
     for (int32_t i = 0; i < s->m_frameCount; i++) {
         const uint8_t* unite = !separate && i > 0 ? s->m_masks[0].bytes : nullptr;

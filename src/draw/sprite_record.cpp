@@ -20,7 +20,7 @@
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite.h"
 
-static void Sprite_FreeOwnedEntries(CSprite* s)
+static void SpriteDraw_FreeOwnedEntries(CSprite* s)
 {
     if (s->m_ownsEntries && s->m_entries)
         for (int32_t i = 0; i < s->m_ownedEntryCount; i++) {
@@ -34,7 +34,7 @@ static void Sprite_FreeOwnedEntries(CSprite* s)
     s->m_ownedEntryCount = 0;
 }
 
-static void Sprite_FreeBitmaps(CSprite* s)
+static void SpriteDraw_FreeBitmaps(CSprite* s)
 {
     for (int32_t i = 0; i < s->m_bitmapCount && s->m_bitmaps; i++)
         delete s->m_bitmaps[i];
@@ -49,8 +49,8 @@ void SpriteDraw_Clear(CSprite* s)
     s->m_vectorEntryCount = 0;
     SkeletonSprite_Free(s->m_skeleton);
     s->m_skeleton = nullptr;
-    Sprite_FreeOwnedEntries(s);
-    Sprite_FreeBitmaps(s);
+    SpriteDraw_FreeOwnedEntries(s);
+    SpriteDraw_FreeBitmaps(s);
     if (s->m_sequence) {
         GC_RemoveRoot(s->m_sequence);
         s->m_sequence = nullptr;
@@ -112,7 +112,7 @@ void SpriteDraw_CreateTextureEntries(CSprite* s)
 {
     if (s->m_entries && !s->m_ownsEntries)
         return;
-    Sprite_FreeOwnedEntries(s);
+    SpriteDraw_FreeOwnedEntries(s);
     if (s->m_bitmapCount < 1)
         return;
     s->m_entries = static_cast<TexturePageEntry**>(
@@ -133,7 +133,7 @@ void SpriteDraw_CreateTextureEntries(CSprite* s)
 }
 
 // The RGBA texels of a page and their size; *decoded means the caller frees them with PNG_FreeDecoded.
-static const uint8_t* Sprite_PageTexels(int32_t page, int32_t* w, int32_t* h, bool* decoded)
+static const uint8_t* SpriteDraw_PageTexels(int32_t page, int32_t* w, int32_t* h, bool* decoded)
 {
     *decoded = false;
     GLTexture* t = Texture_GetGLTexture(page);
@@ -167,7 +167,7 @@ bool SpriteDraw_ReadBackFrames(CSprite* s)
         const TexturePageEntry* e = s->m_entries[i];
         int32_t pw = 0, ph = 0;
         bool decoded = false;
-        const uint8_t* texels = e ? Sprite_PageTexels(e->texturePage, &pw, &ph, &decoded) : nullptr;
+        const uint8_t* texels = e ? SpriteDraw_PageTexels(e->texturePage, &pw, &ph, &decoded) : nullptr;
         if (!texels)
             return false;
         // A page image the packer shrank holds the frame at 1 / d of its size.
@@ -204,7 +204,7 @@ bool SpriteDraw_ReadBackFrames(CSprite* s)
 }
 
 // A vector bound in whole pixels: NaN and values outside the integer range as 0.
-static int32_t Sprite_BoundPixel(float v)
+static int32_t SpriteDraw_BoundPixel(float v)
 {
     return v > -2147483648.0f && v < 2147483648.0f ? int32_t(v) : 0;
 }
@@ -218,8 +218,8 @@ SpriteBox SpriteDraw_GetFrameBounds(const CSprite* s, int32_t frame)
         const auto* frames = static_cast<const VectorFrameTable*>(s->m_vectorFrames);
         if (frames != nullptr && frame < frames->frameCount) {
             const float* b = frames->frames[frame].bounds; // x min, x max, y min, y max
-            box = SpriteBox{Sprite_BoundPixel(b[0]), Sprite_BoundPixel(b[2]), Sprite_BoundPixel(b[1]),
-                Sprite_BoundPixel(b[3])};
+            box = SpriteBox{SpriteDraw_BoundPixel(b[0]), SpriteDraw_BoundPixel(b[2]), SpriteDraw_BoundPixel(b[1]),
+                SpriteDraw_BoundPixel(b[3])};
         }
         return box;
     }
@@ -376,7 +376,7 @@ bool Sprite_GCProxy::Mark(uint32_t* bitmap, int32_t bitCount)
 
 // A proxy freed while still attached lost its root with the collector's globals: the sprite forgets it and
 // the nine-slice it kept, which go in the same collection.
-static void Sprite_GCProxyUnlink(Sprite_GCProxy* proxy)
+static void SpriteDraw_GCProxyUnlink(Sprite_GCProxy* proxy)
 {
     if (CSprite* sprite = proxy->m_sprite) {
         sprite->m_proxy = nullptr;
@@ -387,14 +387,14 @@ static void Sprite_GCProxyUnlink(Sprite_GCProxy* proxy)
 
 void Sprite_GCProxy::Free(bool keepSmallMap)
 {
-    Sprite_GCProxyUnlink(this);
+    SpriteDraw_GCProxyUnlink(this);
     FreeSlots(this, keepSmallMap, nullptr);
     delete this;
 }
 
 void Sprite_GCProxy::ThreadFree(bool keepSmallMap, GCDeferredRelease* record)
 {
-    Sprite_GCProxyUnlink(this);
+    SpriteDraw_GCProxyUnlink(this);
     FreeSlots(this, keepSmallMap, record);
     delete this;
 }

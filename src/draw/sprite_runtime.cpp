@@ -20,7 +20,7 @@
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite_table.h"
 
-SpriteImageKind Sprite_SniffImage(const uint8_t* data, int64_t length)
+SpriteImageKind SpriteDraw_SniffImage(const uint8_t* data, int64_t length)
 {
     if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
         return SPRITE_IMAGE_JPEG;
@@ -32,7 +32,7 @@ SpriteImageKind Sprite_SniffImage(const uint8_t* data, int64_t length)
 }
 
 // Frees the bitmaps, their entries and textures, and the masks: the sprite keeps its settings only.
-static void Sprite_DropFrames(CSprite* s)
+static void SpriteDraw_DropFrames(CSprite* s)
 {
     const char* name = s->m_name;
     int32_t index = s->m_index;
@@ -41,7 +41,7 @@ static void Sprite_DropFrames(CSprite* s)
     s->m_index = index;
 }
 
-static void Sprite_AppendBitmap(CSprite* s, CBitmap32* bitmap)
+static void SpriteDraw_AppendBitmap(CSprite* s, CBitmap32* bitmap)
 {
     s->m_bitmaps = static_cast<CBitmap32**>(s->m_bitmaps
             ? MemoryManager::ReAlloc(s->m_bitmaps, sizeof(CBitmap32*) * size_t(s->m_bitmapCount + 1), __FILE__,
@@ -51,7 +51,7 @@ static void Sprite_AppendBitmap(CSprite* s, CBitmap32* bitmap)
 }
 
 // Textures, entries, bounding box and masks after the frames changed.
-static void Sprite_FramesChanged(CSprite* s)
+static void SpriteDraw_FramesChanged(CSprite* s)
 {
     SpriteDraw_CreateTextures(s);
     SpriteDraw_CreateTextureEntries(s);
@@ -62,7 +62,7 @@ static void Sprite_FramesChanged(CSprite* s)
 bool SpriteDraw_LoadStrip(CSprite* s, BitmapLoader* loader, bool transparent, bool smooth, int32_t frames, bool plain)
 {
     TBitmap* image = loader ? loader->GetFrame(0) : nullptr;
-    Sprite_DropFrames(s);
+    SpriteDraw_DropFrames(s);
     s->m_transparent = transparent;
     s->m_smooth = smooth;
     if (!image) {
@@ -108,17 +108,17 @@ bool SpriteDraw_LoadFromPixels(CSprite* s, const uint32_t* pixels, int32_t width
     s->m_precise = precise;
     s->m_xOrigin = originX;
     s->m_yOrigin = originY;
-    Sprite_FramesChanged(s);
+    SpriteDraw_FramesChanged(s);
     return true;
 }
 
-bool Sprite_DecodeImage(CSprite* s, const uint8_t* data, int64_t length, const SpriteLoadOptions& o, char* error,
+bool SpriteDraw_DecodeImage(CSprite* s, const uint8_t* data, int64_t length, const SpriteLoadOptions& o, char* error,
     size_t errorSize)
 {
     bool quiet = !error;
     int32_t w = 0, h = 0;
     uint32_t* pixels = nullptr;
-    SpriteImageKind kind = Sprite_SniffImage(data, length);
+    SpriteImageKind kind = SpriteDraw_SniffImage(data, length);
     if (kind == SPRITE_IMAGE_JPEG) {
         pixels = JPEG_DecodeQuiet(data, length, &w, &h, error, errorSize);
         if (error && error[0])
@@ -142,7 +142,7 @@ bool Sprite_DecodeImage(CSprite* s, const uint8_t* data, int64_t length, const S
     return loaded;
 }
 
-static bool Sprite_EndsWithJson(const char* name)
+static bool SpriteDraw_EndsWithJson(const char* name)
 {
     size_t length = std::strlen(name);
     return length > 4 && strcasecmp(name + length - 5, ".json") == 0;
@@ -150,13 +150,13 @@ static bool Sprite_EndsWithJson(const char* name)
 
 // The file into the sprite; libjpeg's text is left in error (256 bytes) for the caller to raise once
 // it has tidied up.
-static bool Sprite_LoadFile(CSprite* s, const char* name, const SpriteLoadOptions& options, char* error)
+static bool SpriteDraw_LoadFile(CSprite* s, const char* name, const SpriteLoadOptions& options, char* error)
 {
     error[0] = '\0';
-    if (Sprite_EndsWithJson(name)) {
+    if (SpriteDraw_EndsWithJson(name)) {
         SkeletonSprite* skeleton = SkeletonSprite_Create();
         if (SkeletonSprite_LoadFromPath(skeleton, name) && SkeletonSprite_IsValid(skeleton)) {
-            Sprite_DropFrames(s);
+            SpriteDraw_DropFrames(s);
             s->m_skeleton = skeleton;
             s->m_kind = SPRITE_KIND_SKELETON;
             s->m_frameCount = SPRITE_SKELETON_FRAMES;
@@ -171,7 +171,7 @@ static bool Sprite_LoadFile(CSprite* s, const char* name, const SpriteLoadOption
                                                       : nullptr;
     if (!data)
         return false;
-    bool loaded = Sprite_DecodeImage(s, data, length, options, error, 256);
+    bool loaded = SpriteDraw_DecodeImage(s, data, length, options, error, 256);
     MemoryManager::Free(data);
     return loaded;
 }
@@ -179,7 +179,7 @@ static bool Sprite_LoadFile(CSprite* s, const char* name, const SpriteLoadOption
 bool SpriteDraw_LoadFromFile(CSprite* s, const char* name, const SpriteLoadOptions& options)
 {
     char error[256];
-    bool loaded = Sprite_LoadFile(s, name, options, error);
+    bool loaded = SpriteDraw_LoadFile(s, name, options, error);
     if (!loaded && error[0])
         RaiseErrorText(error);
     return loaded;
@@ -187,7 +187,7 @@ bool SpriteDraw_LoadFromFile(CSprite* s, const char* name, const SpriteLoadOptio
 
 // The frame bitmap of a surface-made sprite: alpha kept for the 32-bit conversion, else made opaque; the
 // edges are smoothed only together with a background removal.
-static CBitmap32* Sprite_BitmapFrom(const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha)
+static CBitmap32* SpriteDraw_BitmapFrom(const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha)
 {
     CBitmap32* frame = new CBitmap32(*bitmap);
     if (!keepAlpha)
@@ -200,7 +200,7 @@ static CBitmap32* Sprite_BitmapFrom(const CBitmap32* bitmap, bool transparent, b
 void SpriteDraw_SetFromBitmap(CSprite* s, const CBitmap32* bitmap, bool precise, bool transparent, bool smooth,
     bool preload, int32_t originX, int32_t originY, bool keepAlpha)
 {
-    Sprite_DropFrames(s);
+    SpriteDraw_DropFrames(s);
     if (!bitmap || !bitmap->m_valid)
         return;
     s->m_frameCount = 1;
@@ -213,8 +213,8 @@ void SpriteDraw_SetFromBitmap(CSprite* s, const CBitmap32* bitmap, bool precise,
     s->m_precise = precise;
     s->m_xOrigin = originX;
     s->m_yOrigin = originY;
-    Sprite_AppendBitmap(s, Sprite_BitmapFrom(bitmap, transparent, smooth, keepAlpha));
-    Sprite_FramesChanged(s);
+    SpriteDraw_AppendBitmap(s, SpriteDraw_BitmapFrom(bitmap, transparent, smooth, keepAlpha));
+    SpriteDraw_FramesChanged(s);
 }
 
 bool SpriteDraw_AddFrameFromBitmap(CSprite* s, const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha)
@@ -227,11 +227,11 @@ bool SpriteDraw_AddFrameFromBitmap(CSprite* s, const CBitmap32* bitmap, bool tra
         s->m_width = bitmap->m_width;
         s->m_height = bitmap->m_height;
     }
-    CBitmap32* frame = Sprite_BitmapFrom(bitmap, transparent, smooth, keepAlpha);
+    CBitmap32* frame = SpriteDraw_BitmapFrom(bitmap, transparent, smooth, keepAlpha);
     frame->Resize(s->m_width, s->m_height);
-    Sprite_AppendBitmap(s, frame);
+    SpriteDraw_AppendBitmap(s, frame);
     s->m_frameCount = s->m_bitmapCount;
-    Sprite_FramesChanged(s);
+    SpriteDraw_FramesChanged(s);
     return true;
 }
 
@@ -256,10 +256,10 @@ void SpriteDraw_Merge(CSprite* s, const CSprite* source)
     for (int32_t i = 0; i < bitmaps; i++) {
         CBitmap32* frame = new CBitmap32(*source->m_bitmaps[i]);
         frame->Resize(s->m_width, s->m_height);
-        Sprite_AppendBitmap(s, frame);
+        SpriteDraw_AppendBitmap(s, frame);
     }
     s->m_frameCount += frames;
-    Sprite_FramesChanged(s);
+    SpriteDraw_FramesChanged(s);
 }
 
 TBitmap* SpriteDraw_GetFrameBitmap(const CSprite* s, int32_t frame)
@@ -288,12 +288,12 @@ void SpriteDraw_SetAlphaFromSprite(CSprite* s, const CSprite* source)
     SpriteDraw_CreateTextureEntries(s);
 }
 
-static bool Sprite_IsUrl(const char* name)
+static bool SpriteDraw_IsUrl(const char* name)
 {
     return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
 }
 
-static bool Sprite_IsVectorFile(const char* name)
+static bool SpriteDraw_IsVectorFile(const char* name)
 {
     char* extension = Path_GetExtension(name);
     bool vector = extension && strcasecmp(extension, ".zys") == 0;
@@ -307,19 +307,19 @@ int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options)
         return -1;
     int32_t index = Sprite_Create();
     CSprite* sprite = Sprite_Data(index);
-    if (Sprite_IsUrl(name)) {
-        Sprite_StartUrlLoad(index, name, options);
+    if (SpriteDraw_IsUrl(name)) {
+        SpriteDraw_StartUrlLoad(index, name, options);
         return index;
     }
     bool loaded = false;
     char error[256] = "";
     if (LoadSave_FileExists(name)) {
-        if (Sprite_IsVectorFile(name)) {
+        if (SpriteDraw_IsVectorFile(name)) {
             loaded = Sprite_LoadVectorFile(sprite, name, options.originX, options.originY);
             if (loaded)
                 sprite->m_kind = SPRITE_KIND_VECTOR;
         } else {
-            loaded = Sprite_LoadFile(sprite, name, options, error);
+            loaded = SpriteDraw_LoadFile(sprite, name, options, error);
         }
     }
     if (!loaded) {
@@ -336,9 +336,9 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
 {
     if (index < 0 || index >= Sprite_Count() || !name)
         return false;
-    if (Sprite_IsUrl(name)) {
+    if (SpriteDraw_IsUrl(name)) {
         Sprite_FillSlot(index);
-        Sprite_StartUrlLoad(index, name, options);
+        SpriteDraw_StartUrlLoad(index, name, options);
         return false;
     }
     if (!LoadSave_FileExists(name))
@@ -352,7 +352,7 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
 
 // The copy's frames read back from the game file's pages into owned entries, each kept at the size
 // the saved entry drew it.
-static void Sprite_OwnReadBackFrames(CSprite* copy)
+static void SpriteDraw_OwnReadBackFrames(CSprite* copy)
 {
     if (!SpriteDraw_ReadBackFrames(copy))
         return;
@@ -392,7 +392,7 @@ int32_t Sprite_Duplicate(int32_t index)
     CSprite* copy = Sprite_Data(copyIndex);
     SpriteDraw_CopyFrom(copy, Sprite_Data(index));
     if (copy->m_bitmapCount < 1)
-        Sprite_OwnReadBackFrames(copy);
+        SpriteDraw_OwnReadBackFrames(copy);
     Sprite_EnterName(copyIndex);
     return copyIndex;
 }

@@ -28,11 +28,11 @@ enum SpriteImageKind : int32_t {
 };
 
 // The image kind by the first bytes, looking only at the bytes there are.
-SpriteImageKind Sprite_SniffImage(const uint8_t* data, int64_t length);
+SpriteImageKind SpriteDraw_SniffImage(const uint8_t* data, int64_t length);
 // JPEG or GIF by their first bytes, else PNG, into the sprite's frames. With error, libjpeg's text is
 // left there on failure for the caller to raise; without (data from the network) a failure only answers
 // false, and only a PNG start is tried as PNG.
-bool Sprite_DecodeImage(CSprite* sprite, const uint8_t* data, int64_t length, const SpriteLoadOptions& options,
+bool SpriteDraw_DecodeImage(CSprite* sprite, const uint8_t* data, int64_t length, const SpriteLoadOptions& options,
     char* error, size_t errorSize);
 
 // LoadStrip splits the loader's image into frames of width ÷ frames columns (false when there is no image or
@@ -65,11 +65,11 @@ int32_t Sprite_Duplicate(int32_t index);
 bool Sprite_Assign(int32_t destination, int32_t source);
 
 // Starts the GET whose completion fills the slot and performs event 60 with the result map.
-void Sprite_StartUrlLoad(int32_t index, const char* url, const SpriteLoadOptions& options);
+void SpriteDraw_StartUrlLoad(int32_t index, const char* url, const SpriteLoadOptions& options);
 // The completion of a sprite's URL load; returns the event number 60. Exposed for the fuzzer.
 struct HTTP_REQ_CONTEXT;
-int32_t Sprite_UrlLoadComplete(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad);
-void Sprite_UrlLoadCleanup(HTTP_REQ_CONTEXT* context);
+int32_t SpriteDraw_UrlLoadComplete(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad);
+void SpriteDraw_UrlLoadCleanup(HTTP_REQ_CONTEXT* context);
 
 // Every instance of the current room showing the sprite gets its bounding box recomputed.
 void Sprite_MarkInstancesDirty(int32_t index);

@@ -166,9 +166,9 @@ TEST_F(SpriteRuntime, MissingAndUndecodableFilesLeaveNoSlot)
     // Only the bytes there are decide the kind.
     const uint8_t two[] = {0xFF, 0xD8};
     const uint8_t gif[] = {'G', 'I', 'F'};
-    EXPECT_EQ(Sprite_SniffImage(two, 2), SPRITE_IMAGE_OTHER);
-    EXPECT_EQ(Sprite_SniffImage(gif, 3), SPRITE_IMAGE_OTHER);
-    EXPECT_EQ(Sprite_SniffImage(two, 0), SPRITE_IMAGE_OTHER);
+    EXPECT_EQ(SpriteDraw_SniffImage(two, 2), SPRITE_IMAGE_OTHER);
+    EXPECT_EQ(SpriteDraw_SniffImage(gif, 3), SPRITE_IMAGE_OTHER);
+    EXPECT_EQ(SpriteDraw_SniffImage(two, 0), SPRITE_IMAGE_OTHER);
 }
 
 TEST_F(SpriteRuntime, TheFirstBytesDecideTheDecoderNotTheName)
