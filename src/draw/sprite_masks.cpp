@@ -1,5 +1,5 @@
-// Collision masks of sprites made or changed at run time: from the frame bitmaps' alpha, from a shape
-// over the bounding box, and from the run-length data of vector sprites.
+// Collision masks of sprites made or changed at run time: from the frame bitmaps' alpha and from a shape
+// over the bounding box.
 #include <cstring>
 
 #include "core/memory_manager.h"

@@ -1,4 +1,4 @@
-// CSprite's record: clearing, frames as textures and texture entries, read-back, bounding box, copies,
+// The sprite record's clearing, frames as textures and texture entries, read-back, bounding box, copies,
 // and the collector proxy that keeps a sprite's nine-slice alive.
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,6 @@
-// Sprites made at run time: the table operations that add, replace, duplicate and assign sprites, and
-// images fetched over HTTP.
+// Sprites made at run time: frames loaded from files, strips, pixels and bitmaps, merged or given another
+// sprite's alpha; the table operations that add, replace, duplicate and assign sprites, and images fetched
+// over HTTP.
 #pragma once
 #include <cstddef>
 #include <cstdint>
