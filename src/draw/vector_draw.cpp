@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "core/memory_manager.h"
 #include "draw/display_window_builtins.h"
 #include "draw/vector_shapes.h"
 #include "gpu/batch.h"
