@@ -7,6 +7,7 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "draw/sprite_record.h"
 #include "gpu/draw_colour.h"
 #include "draw/nine_slice.h"
 #include "sprite/sprite.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
     const RatioTarget targets[] = {{"BM_NineSliceCached", "BM_NineSliceCopy", 1.5}};
     int status = Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
     GC_RemoveRoot(s_Nine);
-    delete s_Sprite;
+    SpriteDraw_Destroy(s_Sprite);
     Texture_Free(s_Page);
     Graphics_Shutdown();
     Graphics_ShutdownGL();

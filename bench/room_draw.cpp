@@ -12,6 +12,7 @@
 
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
+#include "draw/sprite_lifetime.h"
 #include "gpu/draw_colour.h"
 #include "sprite/sprite_table.h"
 #include "format/game_reader.h"

@@ -4,6 +4,7 @@
 // its cost grows with the instances.
 #include <benchmark/benchmark.h>
 
+#include "draw/sprite_lifetime.h"
 #include "handler_world.h"
 #include "ratio_reporter.h"
 

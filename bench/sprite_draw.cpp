@@ -1,5 +1,5 @@
 // Sprite drawing against a hand-written submit: 10,000 visible 32 × 32 sprites a frame from one page
-// through CSprite::DrawSimple (the path of draw_sprite), the same quads precomputed and copied through
+// through SpriteDraw_DrawSimple (the path of draw_sprite), the same quads precomputed and copied through
 // Graphics_AllocVerts, and 10,000 sprites outside the visible rectangle; and DrawSimple of 1,000,
 // 10,000 and 50,000 sprites, to read how its cost grows. CPU submission only: the glFinish after each
 // frame is outside the timing.
@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "core/memory_manager.h"
+#include "draw/sprite_draw.h"
+#include "draw/sprite_record.h"
 #include "gpu/draw_colour.h"
 #include "sprite/sprite.h"
 #include "gpu/batch.h"
@@ -42,7 +44,7 @@ static void BM_SpriteDrawSimple(benchmark::State& state)
     int32_t sprites = int32_t(state.range(0));
     for (auto _ : state) {
         for (int32_t i = 0; i < sprites; i++)
-            s_Sprite->DrawSimple(0, Bench_X(i), Bench_Y(i));
+            SpriteDraw_DrawSimple(s_Sprite, 0, Bench_X(i), Bench_Y(i));
         Graphics_Flush();
         state.PauseTiming();
         glFinish();
@@ -57,7 +59,7 @@ static void BM_SpriteDrawCulled(benchmark::State& state)
 {
     for (auto _ : state) {
         for (int32_t i = 0; i < SPRITES; i++)
-            s_Sprite->DrawSimple(0, -1000.0f - Bench_X(i), Bench_Y(i));
+            SpriteDraw_DrawSimple(s_Sprite, 0, -1000.0f - Bench_X(i), Bench_Y(i));
         Graphics_Flush();
         state.PauseTiming();
         glFinish();
@@ -72,7 +74,7 @@ static void BM_PrecomputedQuads(benchmark::State& state)
     static std::vector<BatchVertex> quads;
     if (quads.empty()) {
         for (int32_t i = 0; i < SPRITES; i++) {
-            s_Sprite->DrawSimple(0, Bench_X(i), Bench_Y(i));
+            SpriteDraw_DrawSimple(s_Sprite, 0, Bench_X(i), Bench_Y(i));
             const BatchVertex* v = reinterpret_cast<const BatchVertex*>(g_Batch.memory);
             quads.insert(quads.end(), v + g_Batch.count - 6, v + g_Batch.count);
         }
@@ -124,7 +126,7 @@ int main(int argc, char** argv)
         {"BM_SpriteDrawSimple/50000", "BM_SpriteDrawSimple/1000", 50 * 1.5},
     };
     int status = Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
-    delete s_Sprite;
+    SpriteDraw_Destroy(s_Sprite);
     Texture_Free(s_Page);
     Graphics_Shutdown();
     Graphics_ShutdownGL();

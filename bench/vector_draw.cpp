@@ -1,5 +1,5 @@
 // Vector-sprite drawing against a hand-written submit: one frame of 20 instances, each a mesh of 1,000
-// triangles without fringes, through CSprite::DrawVector, and the same vertices transformed by the same
+// triangles without fringes, through SpriteDraw_DrawVector, and the same vertices transformed by the same
 // matrices and written through Graphics_AllocVerts by hand. CPU submission only.
 #include <cmath>
 #include <cstdio>
@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "draw/sprite_record.h"
 #include "gpu/draw_colour.h"
 #include "sprite/sprite.h"
 #include "draw/vector_shapes.h"
@@ -73,7 +74,7 @@ static GDVector Bench_Vector()
 static void BM_VectorDrawFrame(benchmark::State& state)
 {
     for (auto _ : state) {
-        s_Sprite->DrawVector(0, 0xFFFFFF, 0, 0, 20, 20, 1, 1, 0, 1);
+        SpriteDraw_DrawVector(s_Sprite, 0, 0xFFFFFF, 0, 0, 20, 20, 1, 1, 0, 1);
         Graphics_Flush();
         state.PauseTiming();
         glFinish();
@@ -124,14 +125,14 @@ int main(int argc, char** argv)
     s_Data = Bench_Vector();
     std::vector<uint8_t> bytes = GD_VectorData(s_Data);
     s_Sprite = new CSprite();
-    if (!s_Sprite->ReadVectorData(bytes.data(), int64_t(bytes.size()), 0, 0)) {
+    if (!SpriteDraw_ReadVectorData(s_Sprite, bytes.data(), int64_t(bytes.size()), 0, 0)) {
         std::fprintf(stderr, "vector_draw bench: the data did not read\n");
         return 1;
     }
     Draw_SetAlpha(1.0f);
     const RatioTarget targets[] = {{"BM_VectorDrawFrame", "BM_VectorByHand", 2.0}};
     int status = Bench_Main(argc, argv, targets, sizeof targets / sizeof targets[0]);
-    delete s_Sprite;
+    SpriteDraw_Destroy(s_Sprite);
     Graphics_Shutdown();
     Graphics_ShutdownGL();
     Window_Destroy();

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     context->dataSize = int64_t(size - 1);
     context->httpStatus = data[0] & 0x80 ? 404 : 200;
     int32_t map = -1;
-    int32_t event = Sprite_UrlLoadComplete(context, load, &map);
+    int32_t event = SpriteDraw_UrlLoadComplete(context, load, &map);
     if (event != 60 || map < 0)
         std::abort();
     DsMap_Destroy(map);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "draw/sprite_record.h"
 #include "draw/vector_shapes.h"
 #include "gpu/batch.h"
 #include "sprite/sprite.h"
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20))
         return 0;
     CSprite* sprite = new CSprite();
-    if (sprite->ReadVectorData(data, int64_t(size), 1, 2)) {
+    if (SpriteDraw_ReadVectorData(sprite, data, int64_t(size), 1, 2)) {
         const auto* items = static_cast<const VectorItemTable*>(sprite->m_vectorShapes);
         const auto* frames = static_cast<const VectorFrameTable*>(sprite->m_vectorFrames);
         if (items == nullptr || frames == nullptr || sprite->m_frameCount != frames->frameCount)
@@ -23,11 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (frames->frames[f].instances[i].item >= items->count)
                     abort();
         // Without a window the batch is only memory: drawing walks every index.
-        sprite->DrawVector(-1, 0xFFFFFF, 1, 2, 10, 10, 1, 1, 30, 1);
+        SpriteDraw_DrawVector(sprite, -1, 0xFFFFFF, 1, 2, 10, 10, 1, 1, 30, 1);
         Graphics_ResetBatch();
     } else if (sprite->m_vectorShapes != nullptr || sprite->m_vectorFrames != nullptr) {
         abort();
     }
-    delete sprite;
+    SpriteDraw_Destroy(sprite);
     return 0;
 }

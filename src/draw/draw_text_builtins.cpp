@@ -9,6 +9,7 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/value_text.h"
+#include "draw/sprite_draw.h"
 #include "draw/text_draw.h"
 #include "draw/text_layout.h"
 #include "gpu/draw_colour.h"
@@ -237,7 +238,7 @@ void F_DrawSpriteBuiltin(RValue&, CInstance* self, CInstance*, int, RValue* args
     const int32_t frame = Builtin_Frame(self, args, 1);
     CSprite* sprite = Builtin_Sprite(args, 0);
     if (sprite != nullptr)
-        sprite->DrawSimple(frame, ZyGetFloat(args, 2), ZyGetFloat(args, 3));
+        SpriteDraw_DrawSimple(sprite, frame, ZyGetFloat(args, 2), ZyGetFloat(args, 3));
 }
 
 void F_DrawSpriteExtBuiltin(RValue&, CInstance* self, CInstance*, int, RValue* args)
@@ -245,8 +246,8 @@ void F_DrawSpriteExtBuiltin(RValue&, CInstance* self, CInstance*, int, RValue* a
     const int32_t frame = Builtin_Frame(self, args, 1);
     CSprite* sprite = Builtin_Sprite(args, 0);
     if (sprite != nullptr)
-        sprite->Draw(ZyGetUint32(args, 7), float(frame), ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4),
-            ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 8));
+        SpriteDraw_Draw(sprite, ZyGetUint32(args, 7), float(frame), ZyGetFloat(args, 2), ZyGetFloat(args, 3),
+            ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 8));
 }
 
 void F_DrawSpritePos(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -254,9 +255,9 @@ void F_DrawSpritePos(RValue&, CInstance*, CInstance*, int, RValue* args)
     CSprite* sprite = Builtin_Sprite(args, 0);
     if (sprite == nullptr || !Builtin_KindAllowed(sprite, "draw_sprite_pos"))
         return;
-    sprite->DrawPos(ZyGetInt32(args, 1), 0xFFFFFFFFu, ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4),
-        ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7), ZyGetFloat(args, 8), ZyGetFloat(args, 9),
-        ZyGetFloat(args, 10));
+    SpriteDraw_DrawPos(sprite, ZyGetInt32(args, 1), 0xFFFFFFFFu, ZyGetFloat(args, 2), ZyGetFloat(args, 3),
+        ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7), ZyGetFloat(args, 8),
+        ZyGetFloat(args, 9), ZyGetFloat(args, 10));
 }
 
 void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int, RValue* args)
@@ -264,7 +265,7 @@ void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int, RValue* ar
     const int32_t frame = Builtin_Frame(self, args, 1);
     CSprite* sprite = Builtin_Sprite(args, 0);
     if (sprite != nullptr)
-        sprite->DrawStretched(frame, NO_BLEND, ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4),
+        SpriteDraw_DrawStretched(sprite, frame, NO_BLEND, ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4),
             ZyGetFloat(args, 5), Draw_GetAlpha());
 }
 
@@ -273,7 +274,7 @@ void F_DrawSpriteStretchedExt(RValue&, CInstance* self, CInstance*, int, RValue*
     const int32_t frame = Builtin_Frame(self, args, 1);
     CSprite* sprite = Builtin_Sprite(args, 0);
     if (sprite != nullptr)
-        sprite->DrawStretched(frame, ZyGetUint32(args, 6), ZyGetFloat(args, 2), ZyGetFloat(args, 3),
+        SpriteDraw_DrawStretched(sprite, frame, ZyGetUint32(args, 6), ZyGetFloat(args, 2), ZyGetFloat(args, 3),
             ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 7));
 }
 
@@ -283,8 +284,8 @@ void F_DrawSpritePartBuiltin(RValue&, CInstance* self, CInstance*, int, RValue* 
     CSprite* sprite = Builtin_Sprite(args, 0);
     if (sprite == nullptr || !Builtin_KindAllowed(sprite, "draw_sprite_part"))
         return;
-    sprite->DrawPart(frame, NO_BLEND, ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5),
-        ZyGetFloat(args, 6), ZyGetFloat(args, 7), 1.0f, 1.0f, Draw_GetAlpha());
+    SpriteDraw_DrawPart(sprite, frame, NO_BLEND, ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4),
+        ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7), 1.0f, 1.0f, Draw_GetAlpha());
 }
 
 void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int, RValue* args)
@@ -293,9 +294,9 @@ void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int, RValue* args
     CSprite* sprite = Builtin_Sprite(args, 0);
     if (sprite == nullptr || !Builtin_KindAllowed(sprite, "draw_sprite_part_ext"))
         return;
-    sprite->DrawPart(frame, ZyGetUint32(args, 10), ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4),
-        ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7), ZyGetFloat(args, 8), ZyGetFloat(args, 9),
-        ZyGetFloat(args, 11));
+    SpriteDraw_DrawPart(sprite, frame, ZyGetUint32(args, 10), ZyGetFloat(args, 2), ZyGetFloat(args, 3),
+        ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7), ZyGetFloat(args, 8),
+        ZyGetFloat(args, 9), ZyGetFloat(args, 11));
 }
 
 void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int, RValue* args)
@@ -304,7 +305,7 @@ void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int, RValue* args
     CSprite* sprite = Builtin_Sprite(args, 0);
     if (sprite == nullptr || !Builtin_KindAllowed(sprite, "draw_sprite_general"))
         return;
-    sprite->DrawGeneral(frame, ZyGetUint32(args, 11), ZyGetUint32(args, 12), ZyGetUint32(args, 13),
+    SpriteDraw_DrawGeneral(sprite, frame, ZyGetUint32(args, 11), ZyGetUint32(args, 12), ZyGetUint32(args, 13),
         ZyGetUint32(args, 14), ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5),
         ZyGetFloat(args, 6), ZyGetFloat(args, 7), ZyGetFloat(args, 8), ZyGetFloat(args, 9), ZyGetFloat(args, 10),
         ZyGetFloat(args, 15));
@@ -322,8 +323,8 @@ void Builtin_DrawTiled(CInstance* self, RValue* args, bool ext)
     const float xscale = ext ? ZyGetFloat(args, 4) : 1.0f, yscale = ext ? ZyGetFloat(args, 5) : 1.0f;
     const uint32_t colour = ext ? ZyGetUint32(args, 6) : NO_BLEND;
     const float alpha = ext ? ZyGetFloat(args, 7) : Draw_GetAlpha();
-    sprite->DrawTiled(frame, true, true, colour, ZyGetFloat(args, 2), ZyGetFloat(args, 3), xscale, yscale, 0, 0,
-        float(g_RunRoom->m_width), float(g_RunRoom->m_height), alpha);
+    SpriteDraw_DrawTiled(sprite, frame, true, true, colour, ZyGetFloat(args, 2), ZyGetFloat(args, 3), xscale, yscale, 0,
+        0, float(g_RunRoom->m_width), float(g_RunRoom->m_height), alpha);
 }
 
 void F_DrawSpriteTiled(RValue&, CInstance* self, CInstance*, int, RValue* args) { Builtin_DrawTiled(self, args, false); }
@@ -375,16 +376,16 @@ void F_DrawSelf(CInstance* self)
         ~CurrentInstance() { g_DrawingInstance = previous; }
     } current;
     g_DrawingInstance = instance;
-    Sprite_Data(instance->i_spriteindex)
-        ->Draw(instance->i_imageblend, instance->GetImageIndex(), instance->i_x, instance->i_y,
-            instance->i_imagescalex, instance->i_imagescaley, instance->i_imageangle, instance->i_imagealpha);
+    SpriteDraw_Draw(Sprite_Data(instance->i_spriteindex), instance->i_imageblend, instance->GetImageIndex(),
+        instance->i_x, instance->i_y, instance->i_imagescalex, instance->i_imagescaley, instance->i_imageangle,
+        instance->i_imagealpha);
 }
 
 void F_DrawSprite(CInstance* self, int32_t sprite, float frame, float x, float y)
 {
     const float f = Direct_Frame(self, frame);
     if (CSprite* data = Direct_Sprite(sprite))
-        data->DrawSimple(int32_t(std::floor(f)), x, y);
+        SpriteDraw_DrawSimple(data, int32_t(std::floor(f)), x, y);
 }
 
 void F_DrawSpriteExt(CInstance* self, int32_t sprite, float frame, float x, float y, float xscale, float yscale,
@@ -392,7 +393,7 @@ void F_DrawSpriteExt(CInstance* self, int32_t sprite, float frame, float x, floa
 {
     const float f = Direct_Frame(self, frame);
     if (CSprite* data = Direct_Sprite(sprite))
-        data->Draw(colour & 0xFFFFFFu, f, x, y, xscale, yscale, angle, alpha);
+        SpriteDraw_Draw(data, colour & 0xFFFFFFu, f, x, y, xscale, yscale, angle, alpha);
 }
 
 void F_DrawSpritePart(CInstance* self, int32_t sprite, float frame, float left, float top, float width, float height,
@@ -402,7 +403,8 @@ void F_DrawSpritePart(CInstance* self, int32_t sprite, float frame, float left, 
     CSprite* data = Direct_Sprite(sprite);
     if (data == nullptr || !Builtin_KindAllowed(data, "draw_sprite_part"))
         return;
-    data->DrawPart(int32_t(std::floor(f)), NO_BLEND, left, top, width, height, x, y, 1.0f, 1.0f, Draw_GetAlpha());
+    SpriteDraw_DrawPart(data, int32_t(std::floor(f)), NO_BLEND, left, top, width, height, x, y, 1.0f, 1.0f,
+        Draw_GetAlpha());
 }
 
 void F_DrawText(float x, float y, const char* text)

@@ -5,6 +5,7 @@
 #include "core/memory_manager.h"
 #include "core/utf8.h"
 #include "draw/font.h"
+#include "draw/sprite_record.h"
 #include "gpu/texture_draw.h"
 #include "sprite/sprite_table.h"
 
@@ -59,7 +60,7 @@ void CFontQM::InitFromSprite(int32_t spriteIndex, const char* characters, bool p
                 left = entry->targetX;
                 right = left + entry->targetWidth;
             } else if (i < sprite->m_frameCount) {
-                const SpriteBox bounds = sprite->GetFrameBounds(i);
+                const SpriteBox bounds = SpriteDraw_GetFrameBounds(sprite, i);
                 left = bounds.left;
                 right = bounds.right;
             }

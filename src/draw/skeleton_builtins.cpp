@@ -448,7 +448,7 @@ void FindSlot(RValue&, CInstance* self, CInstance*, int, RValue* args)
     CInstance* instance = CInstance_From(self);
     CSprite* sprite = instance ? Sprite_Data(instance->i_spriteindex) : nullptr;
     if (sprite && sprite->m_kind == SPRITE_KIND_SKELETON)
-        sprite->FindSkeletonSlots(instance, ZyGetInt32(args, 2), ZyGetFloat(args, 0), ZyGetFloat(args, 1));
+        SpriteDraw_FindSkeletonSlots(sprite, instance, ZyGetInt32(args, 2), ZyGetFloat(args, 0), ZyGetFloat(args, 1));
 }
 
 }  // namespace

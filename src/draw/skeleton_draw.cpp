@@ -17,6 +17,7 @@
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "gpu/room_draw_state.h"
+#include "instance/instance.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_clipping.h"
 #include "skeleton/skeleton_data.h"

@@ -10,6 +10,10 @@ struct SkeletonPose;
 struct SkeletonBounds;
 struct SkeletonInstance;
 
+// The skeleton's slots at (x, y) for the instance's pose appended to the ds_list; false unless this is
+// a skeleton sprite and both instance and list are given.
+bool SpriteDraw_FindSkeletonSlots(CSprite* sprite, CInstance* instance, int32_t list, float x, float y);
+
 void SkeletonDraw_SetBlendModes(bool on);
 bool SkeletonDraw_GetBlendModes();
 void SkeletonDraw_GetBlendFactors(int32_t mode, bool premultiplied, uint32_t* source, uint32_t* destination);

@@ -7,6 +7,8 @@
 #include "core/console.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "draw/sprite_masks.h"
+#include "draw/sprite_record.h"
 #include "draw/sprite_runtime.h"
 #include "script/runtime_error.h"
 #include "sprite/sprite.h"
@@ -111,7 +113,7 @@ SPRITE_BUILTIN(F_SpriteCollisionMask)
     // Unsigned: the tolerance's low byte becomes the alpha threshold in the top byte for any value.
     uint32_t tolerance = uint32_t(ZyGetInt32(args, 8)) << 24;
     s->m_customMask = true;
-    s->SetCollisionMask(ZyGetReal(args, 1) > 0, ZyGetUint32(args, 2), box, ZyGetInt32(args, 7), tolerance);
+    SpriteDraw_SetCollisionMask(s, ZyGetReal(args, 1) > 0, ZyGetUint32(args, 2), box, ZyGetInt32(args, 7), tolerance);
 }
 
 // sprite_set_cache_size, sprite_set_cache_size_ext, font_set_cache_size and sprite_get_tpe.
@@ -138,7 +140,7 @@ SPRITE_BUILTIN(F_SpriteSetBboxMode)
     CSprite* s = SpriteBuiltin_Arg(args, 0);
     if (!s)
         return;
-    s->SetBoundingBoxMode(ZyGetUint32(args, 1));
+    SpriteDraw_SetBoundingBoxMode(s, ZyGetUint32(args, 1));
     Sprite_MarkInstancesDirty(ZyGetInt32(args, 0));
 }
 
@@ -169,7 +171,7 @@ SPRITE_BUILTIN(F_SpriteSetAlphaFromSprite)
                        "transparency from is a vector sprite");
         return;
     }
-    s->SetAlphaFromSprite(source);
+    SpriteDraw_SetAlphaFromSprite(s, source);
 }
 
 SPRITE_BUILTIN(F_SpriteDuplicate)
@@ -239,5 +241,5 @@ SPRITE_BUILTIN(F_SpriteMerge)
     CSprite* to = SpriteBuiltin_Arg(args, 0);
     const CSprite* from = SpriteBuiltin_Arg(args, 1);
     if (SpritePairAllowed(to, from, messages))
-        to->Merge(from);
+        SpriteDraw_Merge(to, from);
 }

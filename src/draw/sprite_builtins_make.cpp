@@ -7,6 +7,7 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "draw/sprite_builtins.h"
+#include "draw/sprite_lifetime.h"
 #include "draw/sprite_runtime.h"
 #include "gpu/bitmap32.h"
 #include "gpu/image_bitmap.h"
@@ -94,10 +95,10 @@ SPRITE_BUILTIN(F_SpriteCreateFromSurface)
     CSprite* s = Sprite_Data(index);
     if (argc == 9) {
         bool removeBack = ZyGetReal(args, 5) > 0;
-        s->SetFromBitmap(bitmap, true, removeBack, ZyGetReal(args, 6) > 0, false, ZyGetInt32(args, 7),
+        SpriteDraw_SetFromBitmap(s, bitmap, true, removeBack, ZyGetReal(args, 6) > 0, false, ZyGetInt32(args, 7),
             ZyGetInt32(args, 8), !removeBack);
     } else {
-        s->SetFromBitmap(bitmap, ZyGetReal(args, 5) > 0, ZyGetReal(args, 6) > 0, ZyGetReal(args, 7) > 0,
+        SpriteDraw_SetFromBitmap(s, bitmap, ZyGetReal(args, 5) > 0, ZyGetReal(args, 6) > 0, ZyGetReal(args, 7) > 0,
             ZyGetReal(args, 8) > 0, ZyGetInt32(args, 9), ZyGetInt32(args, 10), true);
     }
     delete bitmap;
@@ -122,7 +123,7 @@ SPRITE_BUILTIN(F_SpriteAddFromSurface)
     if (!bitmap)
         return;
     bool removeBack = ZyGetReal(args, 6) > 0;
-    s->AddFrameFromBitmap(bitmap, removeBack, ZyGetReal(args, 7) > 0, !removeBack);
+    SpriteDraw_AddFrameFromBitmap(s, bitmap, removeBack, ZyGetReal(args, 7) > 0, !removeBack);
     delete bitmap;
 }
 
@@ -157,7 +158,7 @@ SPRITE_BUILTIN(F_SpriteSave)
         RaiseErrorText("sprite_save: not supported for vector sprites");
         return;
     }
-    TBitmap* frame = s->GetFrameBitmap(ZyGetInt32(args, 1));
+    TBitmap* frame = SpriteDraw_GetFrameBitmap(s, ZyGetInt32(args, 1));
     if (!frame) {
         g_pLogConsole->Output("sprite_save() failed - no bitmap data available\n");
         return;
@@ -196,7 +197,7 @@ SPRITE_BUILTIN(F_SpriteSaveStrip)
         strip[i] = 0xFF000000u;
     bool complete = true;
     for (int32_t f = 0; f < frames && complete; f++) {
-        TBitmap* frame = s->GetFrameBitmap(f);
+        TBitmap* frame = SpriteDraw_GetFrameBitmap(s, f);
         uint8_t* pixels = nullptr;
         int32_t pitch = 0;
         if (frame)

@@ -7,6 +7,7 @@
 #include "data/builtin_result.h"
 #include "draw/nine_slice.h"
 #include "draw/sprite_builtins.h"
+#include "draw/sprite_record.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
 #include "gpu/texture_draw.h"
@@ -32,7 +33,7 @@ void PageTexture_Apply(int32_t page, bool upload)
 
 // One sprite of a prefetch or flush, its lines beginning with the builtin's name: 0 for a missing or bitmap
 // sprite (a walk goes on), -1 for a vector or skeleton sprite (a walk ends).
-double Sprite_ApplyTextures(int32_t index, const char* builtin, bool upload)
+double SpriteDraw_ApplyTextures(int32_t index, const char* builtin, bool upload)
 {
     const CSprite* s = Sprite_Data(index);
     if (!s) {
@@ -70,7 +71,7 @@ double Sprite_ApplyTextures(int32_t index, const char* builtin, bool upload)
     return 0.0;
 }
 
-double Sprite_ApplyTexturesMulti(RValue* args, const char* builtin, bool upload)
+double SpriteDraw_ApplyTexturesMulti(RValue* args, const char* builtin, bool upload)
 {
     if (RValue_Kind(&args[0]) != VALUE_ARRAY) {
         g_pLogConsole->Output("%s: parameter should be array of sprite indices\n", builtin);
@@ -84,7 +85,7 @@ double Sprite_ApplyTexturesMulti(RValue* args, const char* builtin, bool upload)
     if (!upload)
         Graphics_Flush();
     for (int32_t i = 0; i < array->m_length; i++)
-        if (Sprite_ApplyTextures(ZyGetInt32(array->m_items, i), builtin, upload) < 0)
+        if (SpriteDraw_ApplyTextures(ZyGetInt32(array->m_items, i), builtin, upload) < 0)
             return -1.0;
     return 0.0;
 }
@@ -94,26 +95,26 @@ double Sprite_ApplyTexturesMulti(RValue* args, const char* builtin, bool upload)
 SPRITE_BUILTIN(F_SpritePrefetch)
 {
     (void)self, (void)other, (void)argc;
-    SpriteBuiltin_Real(result, Sprite_ApplyTextures(ZyGetInt32(args, 0), "sprite_prefetch", true));
+    SpriteBuiltin_Real(result, SpriteDraw_ApplyTextures(ZyGetInt32(args, 0), "sprite_prefetch", true));
 }
 
 SPRITE_BUILTIN(F_SpriteFlush)
 {
     (void)self, (void)other, (void)argc;
     Graphics_Flush();
-    SpriteBuiltin_Real(result, Sprite_ApplyTextures(ZyGetInt32(args, 0), "sprite_flush", false));
+    SpriteBuiltin_Real(result, SpriteDraw_ApplyTextures(ZyGetInt32(args, 0), "sprite_flush", false));
 }
 
 SPRITE_BUILTIN(F_SpritePrefetchMulti)
 {
     (void)self, (void)other, (void)argc;
-    SpriteBuiltin_Real(result, Sprite_ApplyTexturesMulti(args, "sprite_prefetch_multi", true));
+    SpriteBuiltin_Real(result, SpriteDraw_ApplyTexturesMulti(args, "sprite_prefetch_multi", true));
 }
 
 SPRITE_BUILTIN(F_SpriteFlushMulti)
 {
     (void)self, (void)other, (void)argc;
-    SpriteBuiltin_Real(result, Sprite_ApplyTexturesMulti(args, "sprite_flush_multi", false));
+    SpriteBuiltin_Real(result, SpriteDraw_ApplyTexturesMulti(args, "sprite_flush_multi", false));
 }
 
 SPRITE_BUILTIN(F_SpriteGetNineSlice)
@@ -131,7 +132,7 @@ SPRITE_BUILTIN(F_SpriteGetNineSlice)
         return;
     }
     if (!s->m_nineSlice)
-        s->SetNineSlice(new CNineSliceData());
+        SpriteDraw_SetNineSlice(s, new CNineSliceData());
     BuiltinResult_Object(result, s->m_nineSlice);
 }
 
@@ -152,9 +153,9 @@ SPRITE_BUILTIN(F_SpriteSetNineSlice)
     const RValue& value = args[1];
     uint32_t kind = RValue_Kind(&value);
     if ((kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64) && ZyGetReal(args, 1) == -1.0)
-        s->SetNineSlice(nullptr);
+        SpriteDraw_SetNineSlice(s, nullptr);
     else if (kind == VALUE_OBJECT && value.obj && value.obj->m_objectKind == OBJECT_KIND_NINESLICE)
-        s->SetNineSlice(static_cast<CNineSliceData*>(value.obj));
+        SpriteDraw_SetNineSlice(s, static_cast<CNineSliceData*>(value.obj));
     else
         g_pLogConsole->Output(
             "Invalid second argument passed to sprite_set_nineslice() - should be a nineslice object\n");

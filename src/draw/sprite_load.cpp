@@ -1,5 +1,5 @@
-// CSprite::LoadFromChunk: one record of the "SPRT" chunk, plain or extended, with its kind data, stored
-// masks, sequence and nine-slice blocks. Every read goes through the game file's bounds-checked reader.
+// The "SPRT" chunk read into the sprite table, and each of its records, plain or extended, with its kind data,
+// stored masks, sequence and nine-slice blocks. Every read goes through the game file's bounds-checked reader.
 #include <cstdio>
 #include <cstring>
 
@@ -8,18 +8,21 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "draw/nine_slice.h"
+#include "draw/sprite_lifetime.h"
+#include "draw/sprite_record.h"
+#include "draw/vector_shapes.h"
 #include "format/game_format.h"
 #include "format/game_reader.h"
 #include "gpu/texture_draw.h"
 #include "skeleton/skeleton_errors.h"
 #include "skeleton/skeleton_sprite.h"
-#include "sprite/sprite.h"
+#include "sprite/sprite_table.h"
 
 static constexpr int64_t SPRITE_WORD_FRAMES = 56;
 static constexpr int64_t SPRITE_ENTRY_BYTES = sizeof(TexturePageEntry);
 
 // Reads `count` words at `at` into out; a negative value fails the reader when `sizes` says they are sizes.
-static bool Sprite_ReadWords(GameReader* r, int64_t at, int32_t* out, int count, bool sizes)
+static bool SpriteDraw_ReadWords(GameReader* r, int64_t at, int32_t* out, int count, bool sizes)
 {
     for (int i = 0; i < count; i++) {
         if (!GameReader_I32(r, at + 4 * i, &out[i]))
@@ -31,7 +34,7 @@ static bool Sprite_ReadWords(GameReader* r, int64_t at, int32_t* out, int count,
 }
 
 // `count` entry offsets at `at` resolved to pointers into the file (0 stays null), in a new array.
-static bool Sprite_ReadEntries(GameReader* r, int64_t at, int32_t count, TexturePageEntry*** out)
+static bool SpriteDraw_ReadEntries(GameReader* r, int64_t at, int32_t count, TexturePageEntry*** out)
 {
     *out = nullptr;
     if (count < 1)
@@ -53,7 +56,7 @@ static bool Sprite_ReadEntries(GameReader* r, int64_t at, int32_t count, Texture
     return true;
 }
 
-static void Sprite_ReportSkeletonError(const char* name)
+static void SpriteDraw_ReportSkeletonError(const char* name)
 {
     char text[1024];
     std::snprintf(text, sizeof text, "Spine Error Detected: %s - %s\n", name ? name : "",
@@ -68,7 +71,7 @@ static void Sprite_ReportSkeletonError(const char* name)
 }
 
 // The skeleton block at `at`: versions 0 and 1 carry one atlas page, 2 a list of pages.
-static bool Sprite_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
+static bool SpriteDraw_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
 {
     int32_t version;
     if (!GameReader_I32(r, at, &version))
@@ -76,7 +79,7 @@ static bool Sprite_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
     s->m_skeleton = SkeletonSprite_Create();
     if (version == 0 || version == 1) {
         int32_t w[5]; // JSON, atlas and image lengths, image width and height
-        if (!Sprite_ReadWords(r, at + 4, w, 5, true))
+        if (!SpriteDraw_ReadWords(r, at + 4, w, 5, true))
             return false;
         int64_t bytes = int64_t(w[0]) + w[1] + w[2];
         if (!GameReader_Check(r, at + 24, bytes))
@@ -84,14 +87,14 @@ static bool Sprite_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
         SkeletonSprite_LoadSinglePage(s->m_skeleton, r->file + at + 24, r->file + r->size, w[0], w[1], w[2], w[3], w[4]);
     } else if (version == 2) {
         int32_t w[3]; // JSON and atlas lengths, page count
-        if (!Sprite_ReadWords(r, at + 4, w, 3, true))
+        if (!SpriteDraw_ReadWords(r, at + 4, w, 3, true))
             return false;
         int64_t page = at + 16 + int64_t(w[0]) + w[1];
         if (!GameReader_Check(r, at + 16, int64_t(w[0]) + w[1]))
             return GameReader_Fault(r, at + 16);
         for (int32_t i = 0; i < w[2]; i++) { // each page is at least 12 bytes, so the file bounds the loop
             int32_t p[3];
-            if (!Sprite_ReadWords(r, page, p, 3, true))
+            if (!SpriteDraw_ReadWords(r, page, p, 3, true))
                 return false;
             if (!GameReader_Check(r, page + 12, p[2]))
                 return GameReader_Fault(r, page + 12);
@@ -108,7 +111,7 @@ static bool Sprite_ReadSkeleton(CSprite* s, GameReader* r, int64_t at)
 }
 
 // Vector kind data: the shape-format version, then for versions above 7 the bitmap fills' entries.
-static bool Sprite_ReadVector(CSprite* s, GameReader* r, int64_t at)
+static bool SpriteDraw_ReadVector(CSprite* s, GameReader* r, int64_t at)
 {
     int32_t version;
     if (!GameReader_I32(r, at, &version))
@@ -116,22 +119,23 @@ static bool Sprite_ReadVector(CSprite* s, GameReader* r, int64_t at)
     int64_t data = at + 4;
     if (version > 7) {
         int32_t fills;
-        if (!Sprite_ReadWords(r, at + 4, &fills, 1, true) || !Sprite_ReadEntries(r, at + 8, fills, &s->m_entries))
+        if (!SpriteDraw_ReadWords(r, at + 4, &fills, 1, true)
+            || !SpriteDraw_ReadEntries(r, at + 8, fills, &s->m_entries))
             return false;
         s->m_vectorEntryCount = fills;
         data = at + 8 + 4 * int64_t(fills);
     }
     s->m_vector = true;
-    if (data > r->size || !s->ReadVectorData(r->file + data, r->size - data, s->m_xOrigin, s->m_yOrigin))
+    if (data > r->size || !SpriteDraw_ReadVectorData(s, r->file + data, r->size - data, s->m_xOrigin, s->m_yOrigin))
         return GameReader_Fault(r, data);
     return true;
 }
 
 // The nine-slice block: the box, enabled and five tile modes.
-static bool Sprite_ReadNineSlice(CSprite* s, GameReader* r, int64_t at)
+static bool SpriteDraw_ReadNineSlice(CSprite* s, GameReader* r, int64_t at)
 {
     int32_t w[10];
-    if (!Sprite_ReadWords(r, at, w, 10, false))
+    if (!SpriteDraw_ReadWords(r, at, w, 10, false))
         return false;
     CNineSliceData* n = new CNineSliceData();
     n->left = w[0];
@@ -141,115 +145,144 @@ static bool Sprite_ReadNineSlice(CSprite* s, GameReader* r, int64_t at)
     n->enabled = w[4] != 0;
     std::memcpy(n->tileModes, &w[5], sizeof n->tileModes);
     n->changed = true;
-    s->SetNineSlice(n);
+    SpriteDraw_SetNineSlice(s, n);
     return true;
 }
 
 // A sequence's origin truncated; NaN and values beyond the integer range count as 0.
-static int32_t Sprite_TruncateOrigin(float v)
+static int32_t SpriteDraw_TruncateOrigin(float v)
 {
     return v > -2147483648.0f && v < 2147483648.0f ? int32_t(v) : 0;
 }
 
-bool CSprite::LoadFromChunk(GameReader* r, int64_t record)
+bool SpriteDraw_LoadFromChunk(CSprite* s, GameReader* r, int64_t record)
 {
-    Clear();
+    SpriteDraw_Clear(s);
     int32_t w[15];
-    if (!Sprite_ReadWords(r, record, w, 15, false))
+    if (!SpriteDraw_ReadWords(r, record, w, 15, false))
         return false;
     const char* name = nullptr;
     if (!GameReader_Text(r, uint32_t(w[0]), &name))
         return false;
-    m_width = w[1];
-    m_height = w[2];
-    m_bbox.left = w[3];
-    m_bbox.right = w[4];
-    m_bbox.bottom = w[5];
-    m_bbox.top = w[6];
-    m_transparent = w[7] != 0;
-    m_smooth = w[8] != 0;
-    m_preload = w[9] != 0;
-    m_bboxMode = uint32_t(w[10]);
-    m_precise = w[11] == 1;
-    m_rotatedBox = w[11] == 2;
-    m_xOrigin = w[12];
-    m_yOrigin = w[13];
-    m_frameCount = w[14];
+    s->m_width = w[1];
+    s->m_height = w[2];
+    s->m_bbox.left = w[3];
+    s->m_bbox.right = w[4];
+    s->m_bbox.bottom = w[5];
+    s->m_bbox.top = w[6];
+    s->m_transparent = w[7] != 0;
+    s->m_smooth = w[8] != 0;
+    s->m_preload = w[9] != 0;
+    s->m_bboxMode = uint32_t(w[10]);
+    s->m_precise = w[11] == 1;
+    s->m_rotatedBox = w[11] == 2;
+    s->m_xOrigin = w[12];
+    s->m_yOrigin = w[13];
+    s->m_frameCount = w[14];
 
     const bool newer = GameData_NewFormat;
     int64_t list = record + 60;
     int64_t sequenceAt = 0, nineSliceAt = 0;
     bool bitmap = true;
-    if (m_frameCount < -1) {
+    if (s->m_frameCount < -1) {
         return GameReader_Fault(r, record + SPRITE_WORD_FRAMES);
-    } else if (m_frameCount == -1) {
+    } else if (s->m_frameCount == -1) {
         int32_t version = 0;
-        if (!GameReader_I32(r, record + 64, &m_kind))
+        if (!GameReader_I32(r, record + 64, &s->m_kind))
             return false;
         if (newer) {
             uint32_t sequence = 0, nineSlice = 0;
-            if (!GameReader_I32(r, record + 60, &version) || !GameReader_F32(r, record + 68, &m_playbackSpeed)
-                || !GameReader_I32(r, record + 72, &m_playbackSpeedType)
+            if (!GameReader_I32(r, record + 60, &version) || !GameReader_F32(r, record + 68, &s->m_playbackSpeed)
+                || !GameReader_I32(r, record + 72, &s->m_playbackSpeedType)
                 || (version >= 2 && !GameReader_U32(r, record + 76, &sequence))
                 || (version >= 3 && !GameReader_U32(r, record + 80, &nineSlice)))
                 return false;
             sequenceAt = sequence;
             nineSliceAt = nineSlice;
         }
-        m_frameCount = 0;
+        s->m_frameCount = 0;
         list = record + (!newer ? 68 : version <= 1 ? 76 : version == 2 ? 80 : 84);
-        if (m_kind == SPRITE_KIND_SKELETON) {
-            if (!Sprite_ReadSkeleton(this, r, list))
+        if (s->m_kind == SPRITE_KIND_SKELETON) {
+            if (!SpriteDraw_ReadSkeleton(s, r, list))
                 return false;
-            m_frameCount = SPRITE_SKELETON_FRAMES;
-            if (!SkeletonSprite_IsValid(m_skeleton))
-                Sprite_ReportSkeletonError(name);
+            s->m_frameCount = SPRITE_SKELETON_FRAMES;
+            if (!SkeletonSprite_IsValid(s->m_skeleton))
+                SpriteDraw_ReportSkeletonError(name);
             bitmap = false;
-        } else if (m_kind == SPRITE_KIND_VECTOR) {
-            if (!Sprite_ReadVector(this, r, list))
+        } else if (s->m_kind == SPRITE_KIND_VECTOR) {
+            if (!SpriteDraw_ReadVector(s, r, list))
                 return false;
             bitmap = false;
-        } else if (m_kind != SPRITE_KIND_BITMAP) {
-            bitmap = false; // a kind this runner does not know: no frames
+        } else if (s->m_kind != SPRITE_KIND_BITMAP) {
+            bitmap = false; // a kind s runner does not know: no frames
         }
     }
     if (bitmap) {
-        if (newer && m_frameCount == 0) {
-            if (!Sprite_ReadWords(r, list, &m_frameCount, 1, true))
+        if (newer && s->m_frameCount == 0) {
+            if (!SpriteDraw_ReadWords(r, list, &s->m_frameCount, 1, true))
                 return false;
             list += 4;
         }
-        if (!Sprite_ReadEntries(r, list, m_frameCount, &m_entries))
+        if (!SpriteDraw_ReadEntries(r, list, s->m_frameCount, &s->m_entries))
             return false;
-        int64_t masksAt = list + 4 * int64_t(m_frameCount);
+        int64_t masksAt = list + 4 * int64_t(s->m_frameCount);
         int32_t masks;
         if (!GameReader_I32(r, masksAt, &masks))
             return false;
         if (masks >= 1) {
-            if (m_width < 0 || m_height < 0)
+            if (s->m_width < 0 || s->m_height < 0)
                 return GameReader_Fault(r, record + 4);
             // Three numbers of the file: their product may pass 64 bits.
             int64_t bytes;
-            if (__builtin_mul_overflow(int64_t(masks) * m_height, (int64_t(m_width) + 7) / 8, &bytes) ||
+            if (__builtin_mul_overflow(int64_t(masks) * s->m_height, (int64_t(s->m_width) + 7) / 8, &bytes) ||
                 !GameReader_Check(r, masksAt + 4, bytes))
                 return GameReader_Fault(r, masksAt + 4);
-            m_storedMaskCount = masks;
-            m_storedMasks = r->file + masksAt + 4;
+            s->m_storedMaskCount = masks;
+            s->m_storedMasks = r->file + masksAt + 4;
         }
-        ComputeCullRadius();
+        s->ComputeCullRadius();
     }
     if (newer && sequenceAt) {
         CSequence* sequence = new CSequence();
         if (sequence->LoadFromChunk(r, sequenceAt + 4)) {
-            m_xOrigin = Sprite_TruncateOrigin(sequence->xorigin);
-            m_yOrigin = Sprite_TruncateOrigin(sequence->yorigin);
+            s->m_xOrigin = SpriteDraw_TruncateOrigin(sequence->xorigin);
+            s->m_yOrigin = SpriteDraw_TruncateOrigin(sequence->yorigin);
         }
         GC_AddRoot(sequence);
-        m_sequence = sequence;
+        s->m_sequence = sequence;
         if (r->failed)
             return false;
     }
-    if (newer && nineSliceAt && !Sprite_ReadNineSlice(this, r, nineSliceAt))
+    if (newer && nineSliceAt && !SpriteDraw_ReadNineSlice(s, r, nineSliceAt))
         return false;
+    return true;
+}
+
+bool Sprite_Load(GameReader* reader)
+{
+    uint32_t n;
+    if (!GameReader_ChunkU32(reader, 0, &n))
+        return false;
+    if (n > uint32_t(INT32_MAX) || !GameReader_CountFits(reader, n, 4, 4))
+        return GameReader_Fault(reader, reader->chunk);
+    Sprite_Init();
+    Sprite_Resize(int32_t(n));
+    for (int32_t i = 0; i < int32_t(n); i++) {
+        uint32_t record;
+        if (!GameReader_ChunkU32(reader, 4 + int64_t(i) * 4, &record))
+            return false;
+        if (record == 0)
+            continue;
+        const char* name = nullptr;
+        int32_t nameOffset;
+        if (!GameReader_I32(reader, record, &nameOffset) || !GameReader_Text(reader, uint32_t(nameOffset), &name))
+            return false;
+        CSprite* sprite = new CSprite();
+        if (!SpriteDraw_LoadFromChunk(sprite, reader, record)) {
+            SpriteDraw_Destroy(sprite);
+            return false;
+        }
+        Sprite_Store(i, sprite, name ? name : "");
+    }
     return true;
 }

@@ -1,26 +1,15 @@
-// Collision masks of sprites made or changed at run time: from the frame bitmaps' alpha, from a shape
-// over the bounding box, and from the run-length data of vector sprites.
+// Collision masks of sprites made or changed at run time: from the frame bitmaps' alpha and from a shape
+// over the bounding box.
 #include <cstring>
 
 #include "core/memory_manager.h"
 #include "gpu/bitmap32.h"
 #include "gpu/texture_draw.h"
+#include "draw/sprite_masks.h"
 #include "sprite/sprite.h"
 
-// count zeroed masks of width × height bytes; the built flag is left to the caller.
-static void Sprite_AllocMasks(CSprite* s, int32_t count)
-{
-    int32_t size = s->m_width > 0 && s->m_height > 0 ? s->m_width * s->m_height : 0;
-    s->m_masks = static_cast<CSpriteMask*>(
-        MemoryManager::Alloc(sizeof(CSpriteMask) * size_t(count), __FILE__, __LINE__, true));
-    s->m_maskCount = count;
-    for (int32_t i = 0; i < count; i++)
-        s->m_masks[i] = CSpriteMask{size, static_cast<uint8_t*>(
-            MemoryManager::Alloc(size_t(size > 0 ? size : 1), __FILE__, __LINE__, true))};
-}
-
 // The frame's bitmap when it matches the sprite's size; masks are indexed by the sprite's width.
-static const uint32_t* Sprite_FramePixels(const CSprite* s, int32_t frame)
+static const uint32_t* SpriteDraw_FramePixels(const CSprite* s, int32_t frame)
 {
     if (!s->m_bitmaps || frame >= s->m_bitmapCount)
         return nullptr;
@@ -30,35 +19,35 @@ static const uint32_t* Sprite_FramePixels(const CSprite* s, int32_t frame)
     return b->m_pixels;
 }
 
-void CSprite::BuildMasks()
+void SpriteDraw_BuildMasks(CSprite* s)
 {
-    FreeMasks();
-    if (!m_precise || !m_transparent || m_kind != SPRITE_KIND_BITMAP || m_vector || m_frameCount < 1)
+    s->FreeMasks();
+    if (!s->m_precise || !s->m_transparent || s->m_kind != SPRITE_KIND_BITMAP || s->m_vector || s->m_frameCount < 1)
         return;
-    if (m_entries && !m_ownsEntries)
+    if (s->m_entries && !s->m_ownsEntries)
         return;
-    if (m_bitmapCount < m_frameCount || m_width < 1 || m_height < 1)
+    if (s->m_bitmapCount < s->m_frameCount || s->m_width < 1 || s->m_height < 1)
         return;
-    Sprite_AllocMasks(this, m_frameCount);
-    for (int32_t i = 0; i < m_frameCount; i++) {
-        const uint32_t* pixels = Sprite_FramePixels(this, i);
+    s->AllocMasks(s->m_frameCount);
+    for (int32_t i = 0; i < s->m_frameCount; i++) {
+        const uint32_t* pixels = SpriteDraw_FramePixels(s, i);
         if (!pixels)
             continue;
-        uint8_t* bytes = m_masks[i].bytes;
-        for (int32_t p = 0; p < m_width * m_height; p++)
+        uint8_t* bytes = s->m_masks[i].bytes;
+        for (int32_t p = 0; p < s->m_width * s->m_height; p++)
             bytes[p] = (pixels[p] >> 24) != 0;
     }
-    m_masksBuilt = true;
+    s->m_masksBuilt = true;
 }
 
-void CSprite::BuildMask(const CBitmap32* frame, uint8_t* mask, const uint8_t* unite, int32_t kind,
+void SpriteDraw_BuildMask(CSprite* s, const CBitmap32* frame, uint8_t* mask, const uint8_t* unite, int32_t kind,
     uint32_t tolerance)
 {
-    int32_t w = m_width, h = m_height;
+    int32_t w = s->m_width, h = s->m_height;
     const uint32_t* pixels = frame && frame->m_valid && frame->m_width == w && frame->m_height == h ? frame->m_pixels
                                                                                                      : nullptr;
     std::memset(mask, 0, size_t(w) * size_t(h));
-    const SpriteBox& b = m_bbox;
+    const SpriteBox& b = s->m_bbox;
     // The box clipped to the frame, so a manual box beyond it writes nothing outside the mask.
     int32_t left = b.left < 0 ? 0 : b.left, top = b.top < 0 ? 0 : b.top;
     int32_t right = b.right >= w ? w - 1 : b.right, bottom = b.bottom >= h ? h - 1 : b.bottom;
@@ -90,11 +79,11 @@ void CSprite::BuildMask(const CBitmap32* frame, uint8_t* mask, const uint8_t* un
 }
 
 // Automatic box: every pixel whose alpha in the top byte exceeds the tolerance, over all frames.
-static SpriteBox Sprite_AlphaBox(const CSprite* s, uint32_t tolerance)
+static SpriteBox SpriteDraw_AlphaBox(const CSprite* s, uint32_t tolerance)
 {
     SpriteBox box{2147483647, 2147483647, -2147483647 - 1, -2147483647 - 1};
     for (int32_t i = 0; i < s->m_frameCount; i++) {
-        const uint32_t* pixels = Sprite_FramePixels(s, i);
+        const uint32_t* pixels = SpriteDraw_FramePixels(s, i);
         for (int32_t y = 0; pixels && y < s->m_height; y++)
             for (int32_t x = 0; x < s->m_width; x++) {
                 if ((pixels[size_t(y) * size_t(s->m_width) + size_t(x)] & 0xFF000000u) <= tolerance)
@@ -111,11 +100,11 @@ static SpriteBox Sprite_AlphaBox(const CSprite* s, uint32_t tolerance)
 }
 
 // Each owned frame entry trimmed to the rectangle of its pixels with any alpha.
-static void Sprite_TrimOwnedEntries(CSprite* s)
+static void SpriteDraw_TrimOwnedEntries(CSprite* s)
 {
     for (int32_t i = 0; i < s->m_ownedEntryCount && i < s->m_frameCount; i++) {
         TexturePageEntry* e = s->m_entries[i];
-        const uint32_t* pixels = Sprite_FramePixels(s, i);
+        const uint32_t* pixels = SpriteDraw_FramePixels(s, i);
         if (!e || !pixels)
             continue;
         int32_t l = s->m_width, t = s->m_height, r = -1, b = -1;
@@ -141,52 +130,34 @@ static void Sprite_TrimOwnedEntries(CSprite* s)
     }
 }
 
-void CSprite::SetCollisionMask(bool separate, uint32_t mode, SpriteBox box, int32_t kind, uint32_t tolerance)
+void SpriteDraw_SetCollisionMask(CSprite* s, bool separate, uint32_t mode, SpriteBox box, int32_t kind,
+    uint32_t tolerance)
 {
-    if (m_kind != SPRITE_KIND_BITMAP || m_vector)
+    if (s->m_kind != SPRITE_KIND_BITMAP || s->m_vector)
         return;
-    FreeMasks();
-    if (m_entries && !m_ownsEntries)
+    s->FreeMasks();
+    if (s->m_entries && !s->m_ownsEntries)
         return; // a game-file sprite: its stored masks are decoded again when a test needs them
-    if (m_frameCount < 1 || m_width < 1 || m_height < 1)
+    if (s->m_frameCount < 1 || s->m_width < 1 || s->m_height < 1)
         return;
-    Sprite_AllocMasks(this, m_frameCount);
+    s->AllocMasks(s->m_frameCount);
     if (mode == SPRITE_BBOX_FULL) {
-        m_bbox = SpriteBox{0, 0, m_width - 1, m_height - 1};
+        s->m_bbox = SpriteBox{0, 0, s->m_width - 1, s->m_height - 1};
     } else if (mode == SPRITE_BBOX_MANUAL) {
         auto clamp = [](int32_t v, int32_t last) { return v < 0 ? 0 : v > last ? last : v; };
-        m_bbox = SpriteBox{clamp(box.left, m_width - 1), clamp(box.top, m_height - 1), clamp(box.right, m_width - 1),
-            clamp(box.bottom, m_height - 1)};
+        s->m_bbox = SpriteBox{clamp(box.left, s->m_width - 1), clamp(box.top, s->m_height - 1), clamp(box.right,
+            s->m_width - 1),
+            clamp(box.bottom, s->m_height - 1)};
     } else if (mode == SPRITE_BBOX_AUTOMATIC) {
-        m_bbox = Sprite_AlphaBox(this, tolerance);
-        if (m_ownsEntries && m_entries)
-            Sprite_TrimOwnedEntries(this);
+        s->m_bbox = SpriteDraw_AlphaBox(s, tolerance);
+        if (s->m_ownsEntries && s->m_entries)
+            SpriteDraw_TrimOwnedEntries(s);
     }
-    for (int32_t i = 0; i < m_frameCount; i++) {
-        const uint8_t* unite = !separate && i > 0 ? m_masks[0].bytes : nullptr;
-        BuildMask(i < m_bitmapCount && m_bitmaps ? m_bitmaps[i] : nullptr, m_masks[i].bytes, unite, kind, tolerance);
+    for (int32_t i = 0; i < s->m_frameCount; i++) {
+        const uint8_t* unite = !separate && i > 0 ? s->m_masks[0].bytes : nullptr;
+        SpriteDraw_BuildMask(s, i < s->m_bitmapCount && s->m_bitmaps ? s->m_bitmaps[i] : nullptr, s->m_masks[i].bytes,
+            unite, kind, tolerance);
     }
-    m_masksBuilt = true;
+    s->m_masksBuilt = true;
 }
 
-void CSprite::MasksFromRuns(const uint8_t* const* runs, const int32_t* lengths, int32_t count)
-{
-    FreeMasks();
-    if (count <= 0 || !m_precise || !runs || !lengths || m_width < 1 || m_height < 1)
-        return;
-    Sprite_AllocMasks(this, count);
-    int64_t size = int64_t(m_width) * m_height;
-    for (int32_t i = 0; i < count; i++) {
-        uint8_t* bytes = m_masks[i].bytes;
-        int64_t at = 0;
-        for (int32_t j = 0; runs[i] && j < lengths[i] && at < size; j++) {
-            uint8_t run = runs[i][j];
-            int64_t n = (run & 0x7F) + 1;
-            if (n > size - at)
-                n = size - at; // runs beyond the frame are cut at the mask's end
-            std::memset(bytes + at, run >> 7, size_t(n));
-            at += n;
-        }
-    }
-    m_masksBuilt = true;
-}

@@ -5,6 +5,9 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "draw/sprite_lifetime.h"
+#include "draw/sprite_masks.h"
+#include "draw/sprite_record.h"
 #include "draw/sprite_runtime.h"
 #include "draw/vector_shapes.h"
 #include "gpu/bitmap32.h"
@@ -17,7 +20,7 @@
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite_table.h"
 
-SpriteImageKind Sprite_SniffImage(const uint8_t* data, int64_t length)
+SpriteImageKind SpriteDraw_SniffImage(const uint8_t* data, int64_t length)
 {
     if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
         return SPRITE_IMAGE_JPEG;
@@ -29,16 +32,16 @@ SpriteImageKind Sprite_SniffImage(const uint8_t* data, int64_t length)
 }
 
 // Frees the bitmaps, their entries and textures, and the masks: the sprite keeps its settings only.
-static void Sprite_DropFrames(CSprite* s)
+static void SpriteDraw_DropFrames(CSprite* s)
 {
     const char* name = s->m_name;
     int32_t index = s->m_index;
-    s->Clear();
+    SpriteDraw_Clear(s);
     s->m_name = name;
     s->m_index = index;
 }
 
-static void Sprite_AppendBitmap(CSprite* s, CBitmap32* bitmap)
+static void SpriteDraw_AppendBitmap(CSprite* s, CBitmap32* bitmap)
 {
     s->m_bitmaps = static_cast<CBitmap32**>(s->m_bitmaps
             ? MemoryManager::ReAlloc(s->m_bitmaps, sizeof(CBitmap32*) * size_t(s->m_bitmapCount + 1), __FILE__,
@@ -48,20 +51,20 @@ static void Sprite_AppendBitmap(CSprite* s, CBitmap32* bitmap)
 }
 
 // Textures, entries, bounding box and masks after the frames changed.
-static void Sprite_FramesChanged(CSprite* s)
+static void SpriteDraw_FramesChanged(CSprite* s)
 {
-    s->CreateTextures();
-    s->CreateTextureEntries();
-    s->ComputeBoundingBox();
-    s->BuildMasks();
+    SpriteDraw_CreateTextures(s);
+    SpriteDraw_CreateTextureEntries(s);
+    SpriteDraw_ComputeBoundingBox(s);
+    SpriteDraw_BuildMasks(s);
 }
 
-bool CSprite::LoadStrip(BitmapLoader* loader, bool transparent, bool smooth, int32_t frames, bool plain)
+bool SpriteDraw_LoadStrip(CSprite* s, BitmapLoader* loader, bool transparent, bool smooth, int32_t frames, bool plain)
 {
     TBitmap* image = loader ? loader->GetFrame(0) : nullptr;
-    Sprite_DropFrames(this);
-    m_transparent = transparent;
-    m_smooth = smooth;
+    SpriteDraw_DropFrames(s);
+    s->m_transparent = transparent;
+    s->m_smooth = smooth;
     if (!image) {
         g_pLogConsole->Output("CSprite::LoadStrip :: Unable to load sprite data\n");
         return false;
@@ -79,43 +82,43 @@ bool CSprite::LoadStrip(BitmapLoader* loader, bool transparent, bool smooth, int
     TBitmap::Delete(image);
     if (!whole.m_valid)
         return false;
-    m_width = width;
-    m_height = whole.m_height;
-    m_frameCount = frames;
-    m_bitmaps = static_cast<CBitmap32**>(
+    s->m_width = width;
+    s->m_height = whole.m_height;
+    s->m_frameCount = frames;
+    s->m_bitmaps = static_cast<CBitmap32**>(
         MemoryManager::Alloc(sizeof(CBitmap32*) * size_t(frames), __FILE__, __LINE__, true));
     for (int32_t i = 0; i < frames; i++) {
-        m_bitmaps[i] = new CBitmap32();
-        m_bitmaps[i]->InitSubRect(&whole, width * i, 0, width, m_height);
+        s->m_bitmaps[i] = new CBitmap32();
+        s->m_bitmaps[i]->InitSubRect(&whole, width * i, 0, width, s->m_height);
     }
-    m_bitmapCount = frames;
+    s->m_bitmapCount = frames;
     return true;
 }
 
-bool CSprite::LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t frames, bool precise,
-    bool transparent, bool smooth, int32_t originX, int32_t originY)
+bool SpriteDraw_LoadFromPixels(CSprite* s, const uint32_t* pixels, int32_t width, int32_t height, int32_t frames,
+    bool precise, bool transparent, bool smooth, int32_t originX, int32_t originY)
 {
     BitmapLoader* loader = BitmapLoader::CreateFromRGBA(pixels, width, height);
-    bool loaded = LoadStrip(loader, transparent, smooth, frames, !transparent);
+    bool loaded = SpriteDraw_LoadStrip(s, loader, transparent, smooth, frames, !transparent);
     BitmapLoader::Delete(loader);
     if (!loaded)
         return false;
-    m_bboxMode = SPRITE_BBOX_AUTOMATIC;
-    m_preload = true;
-    m_precise = precise;
-    m_xOrigin = originX;
-    m_yOrigin = originY;
-    Sprite_FramesChanged(this);
+    s->m_bboxMode = SPRITE_BBOX_AUTOMATIC;
+    s->m_preload = true;
+    s->m_precise = precise;
+    s->m_xOrigin = originX;
+    s->m_yOrigin = originY;
+    SpriteDraw_FramesChanged(s);
     return true;
 }
 
-bool Sprite_DecodeImage(CSprite* s, const uint8_t* data, int64_t length, const SpriteLoadOptions& o, char* error,
+bool SpriteDraw_DecodeImage(CSprite* s, const uint8_t* data, int64_t length, const SpriteLoadOptions& o, char* error,
     size_t errorSize)
 {
     bool quiet = !error;
     int32_t w = 0, h = 0;
     uint32_t* pixels = nullptr;
-    SpriteImageKind kind = Sprite_SniffImage(data, length);
+    SpriteImageKind kind = SpriteDraw_SniffImage(data, length);
     if (kind == SPRITE_IMAGE_JPEG) {
         pixels = JPEG_DecodeQuiet(data, length, &w, &h, error, errorSize);
         if (error && error[0])
@@ -124,22 +127,22 @@ bool Sprite_DecodeImage(CSprite* s, const uint8_t* data, int64_t length, const S
     else if (kind == SPRITE_IMAGE_GIF)
         pixels = GIF_Decode(data, length, &w, &h);
     if (pixels) {
-        bool loaded = s->LoadFromPixels(pixels, w, h, o.frames, o.precise, o.transparent, o.smooth, o.originX,
-            o.originY);
+        bool loaded = SpriteDraw_LoadFromPixels(s, pixels, w, h, o.frames, o.precise, o.transparent, o.smooth,
+            o.originX, o.originY);
         MemoryManager::Free(pixels);
         return loaded;
     }
     if (quiet && kind != SPRITE_IMAGE_PNG)
         return false;
     uint8_t* texels = PNG_Decode(data, length, &w, &h, false);
-    bool loaded = texels && s->LoadFromPixels(reinterpret_cast<const uint32_t*>(texels), w, h, o.frames,
+    bool loaded = texels && SpriteDraw_LoadFromPixels(s, reinterpret_cast<const uint32_t*>(texels), w, h, o.frames,
         o.precise, o.transparent, o.smooth, o.originX, o.originY);
     if (texels)
         PNG_FreeDecoded();
     return loaded;
 }
 
-static bool Sprite_EndsWithJson(const char* name)
+static bool SpriteDraw_EndsWithJson(const char* name)
 {
     size_t length = std::strlen(name);
     return length > 4 && strcasecmp(name + length - 5, ".json") == 0;
@@ -147,13 +150,13 @@ static bool Sprite_EndsWithJson(const char* name)
 
 // The file into the sprite; libjpeg's text is left in error (256 bytes) for the caller to raise once
 // it has tidied up.
-static bool Sprite_LoadFile(CSprite* s, const char* name, const SpriteLoadOptions& options, char* error)
+static bool SpriteDraw_LoadFile(CSprite* s, const char* name, const SpriteLoadOptions& options, char* error)
 {
     error[0] = '\0';
-    if (Sprite_EndsWithJson(name)) {
+    if (SpriteDraw_EndsWithJson(name)) {
         SkeletonSprite* skeleton = SkeletonSprite_Create();
         if (SkeletonSprite_LoadFromPath(skeleton, name) && SkeletonSprite_IsValid(skeleton)) {
-            Sprite_DropFrames(s);
+            SpriteDraw_DropFrames(s);
             s->m_skeleton = skeleton;
             s->m_kind = SPRITE_KIND_SKELETON;
             s->m_frameCount = SPRITE_SKELETON_FRAMES;
@@ -168,15 +171,15 @@ static bool Sprite_LoadFile(CSprite* s, const char* name, const SpriteLoadOption
                                                       : nullptr;
     if (!data)
         return false;
-    bool loaded = Sprite_DecodeImage(s, data, length, options, error, 256);
+    bool loaded = SpriteDraw_DecodeImage(s, data, length, options, error, 256);
     MemoryManager::Free(data);
     return loaded;
 }
 
-bool CSprite::LoadFromFile(const char* name, const SpriteLoadOptions& options)
+bool SpriteDraw_LoadFromFile(CSprite* s, const char* name, const SpriteLoadOptions& options)
 {
     char error[256];
-    bool loaded = Sprite_LoadFile(this, name, options, error);
+    bool loaded = SpriteDraw_LoadFile(s, name, options, error);
     if (!loaded && error[0])
         RaiseErrorText(error);
     return loaded;
@@ -184,7 +187,7 @@ bool CSprite::LoadFromFile(const char* name, const SpriteLoadOptions& options)
 
 // The frame bitmap of a surface-made sprite: alpha kept for the 32-bit conversion, else made opaque; the
 // edges are smoothed only together with a background removal.
-static CBitmap32* Sprite_BitmapFrom(const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha)
+static CBitmap32* SpriteDraw_BitmapFrom(const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha)
 {
     CBitmap32* frame = new CBitmap32(*bitmap);
     if (!keepAlpha)
@@ -194,53 +197,53 @@ static CBitmap32* Sprite_BitmapFrom(const CBitmap32* bitmap, bool transparent, b
     return frame;
 }
 
-void CSprite::SetFromBitmap(const CBitmap32* bitmap, bool precise, bool transparent, bool smooth, bool preload,
-    int32_t originX, int32_t originY, bool keepAlpha)
+void SpriteDraw_SetFromBitmap(CSprite* s, const CBitmap32* bitmap, bool precise, bool transparent, bool smooth,
+    bool preload, int32_t originX, int32_t originY, bool keepAlpha)
 {
-    Sprite_DropFrames(this);
+    SpriteDraw_DropFrames(s);
     if (!bitmap || !bitmap->m_valid)
         return;
-    m_frameCount = 1;
-    m_width = bitmap->m_width;
-    m_height = bitmap->m_height;
-    m_bboxMode = SPRITE_BBOX_AUTOMATIC;
-    m_transparent = transparent;
-    m_smooth = smooth;
-    m_preload = preload;
-    m_precise = precise;
-    m_xOrigin = originX;
-    m_yOrigin = originY;
-    Sprite_AppendBitmap(this, Sprite_BitmapFrom(bitmap, transparent, smooth, keepAlpha));
-    Sprite_FramesChanged(this);
+    s->m_frameCount = 1;
+    s->m_width = bitmap->m_width;
+    s->m_height = bitmap->m_height;
+    s->m_bboxMode = SPRITE_BBOX_AUTOMATIC;
+    s->m_transparent = transparent;
+    s->m_smooth = smooth;
+    s->m_preload = preload;
+    s->m_precise = precise;
+    s->m_xOrigin = originX;
+    s->m_yOrigin = originY;
+    SpriteDraw_AppendBitmap(s, SpriteDraw_BitmapFrom(bitmap, transparent, smooth, keepAlpha));
+    SpriteDraw_FramesChanged(s);
 }
 
-bool CSprite::AddFrameFromBitmap(const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha)
+bool SpriteDraw_AddFrameFromBitmap(CSprite* s, const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha)
 {
-    if (m_kind != SPRITE_KIND_BITMAP || m_vector || !bitmap || !bitmap->m_valid)
+    if (s->m_kind != SPRITE_KIND_BITMAP || s->m_vector || !bitmap || !bitmap->m_valid)
         return false;
-    if (m_entries && !m_ownsEntries)
+    if (s->m_entries && !s->m_ownsEntries)
         return false; // frames on the game file's pages: duplicate the sprite first
-    if (m_frameCount < 1) {
-        m_width = bitmap->m_width;
-        m_height = bitmap->m_height;
+    if (s->m_frameCount < 1) {
+        s->m_width = bitmap->m_width;
+        s->m_height = bitmap->m_height;
     }
-    CBitmap32* frame = Sprite_BitmapFrom(bitmap, transparent, smooth, keepAlpha);
-    frame->Resize(m_width, m_height);
-    Sprite_AppendBitmap(this, frame);
-    m_frameCount = m_bitmapCount;
-    Sprite_FramesChanged(this);
+    CBitmap32* frame = SpriteDraw_BitmapFrom(bitmap, transparent, smooth, keepAlpha);
+    frame->Resize(s->m_width, s->m_height);
+    SpriteDraw_AppendBitmap(s, frame);
+    s->m_frameCount = s->m_bitmapCount;
+    SpriteDraw_FramesChanged(s);
     return true;
 }
 
-void CSprite::Merge(const CSprite* source)
+void SpriteDraw_Merge(CSprite* s, const CSprite* source)
 {
     if (!source)
         return;
-    if (m_frameCount < 1) {
-        m_width = source->m_width;
-        m_height = source->m_height;
+    if (s->m_frameCount < 1) {
+        s->m_width = source->m_width;
+        s->m_height = source->m_height;
     }
-    if (m_bitmapCount < 1) {
+    if (s->m_bitmapCount < 1) {
         RaiseError("sprite_merge() requires the destination sprite to have been duplicated");
         return;
     }
@@ -252,25 +255,26 @@ void CSprite::Merge(const CSprite* source)
     int32_t bitmaps = source->m_bitmapCount, frames = source->m_frameCount;
     for (int32_t i = 0; i < bitmaps; i++) {
         CBitmap32* frame = new CBitmap32(*source->m_bitmaps[i]);
-        frame->Resize(m_width, m_height);
-        Sprite_AppendBitmap(this, frame);
+        frame->Resize(s->m_width, s->m_height);
+        SpriteDraw_AppendBitmap(s, frame);
     }
-    m_frameCount += frames;
-    Sprite_FramesChanged(this);
+    s->m_frameCount += frames;
+    SpriteDraw_FramesChanged(s);
 }
 
-TBitmap* CSprite::GetFrameBitmap(int32_t frame) const
+TBitmap* SpriteDraw_GetFrameBitmap(const CSprite* s, int32_t frame)
 {
-    if (m_kind != SPRITE_KIND_BITMAP || m_vector || frame < 0 || frame >= m_bitmapCount || !m_bitmaps[frame])
+    if (s->m_kind != SPRITE_KIND_BITMAP || s->m_vector || frame < 0 || frame >= s->m_bitmapCount
+        || !s->m_bitmaps[frame])
         return nullptr;
-    return m_bitmaps[frame]->ToTBitmap();
+    return s->m_bitmaps[frame]->ToTBitmap();
 }
 
-void CSprite::SetAlphaFromSprite(const CSprite* source)
+void SpriteDraw_SetAlphaFromSprite(CSprite* s, const CSprite* source)
 {
     if (!source || source->m_frameCount < 1)
         return;
-    if ((m_entries && !m_ownsEntries) || m_bitmapCount < 1) {
+    if ((s->m_entries && !s->m_ownsEntries) || s->m_bitmapCount < 1) {
         RaiseError("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated");
         return;
     }
@@ -278,18 +282,18 @@ void CSprite::SetAlphaFromSprite(const CSprite* source)
         RaiseError("sprite_set_alpha_from_sprite() requires the source sprite to have been duplicated");
         return;
     }
-    for (int32_t i = 0; i < m_bitmapCount; i++)
-        m_bitmaps[i]->ApplyAlphaMask(source->m_bitmaps[i % source->m_bitmapCount]);
-    CreateTextures();
-    CreateTextureEntries();
+    for (int32_t i = 0; i < s->m_bitmapCount; i++)
+        s->m_bitmaps[i]->ApplyAlphaMask(source->m_bitmaps[i % source->m_bitmapCount]);
+    SpriteDraw_CreateTextures(s);
+    SpriteDraw_CreateTextureEntries(s);
 }
 
-static bool Sprite_IsUrl(const char* name)
+static bool SpriteDraw_IsUrl(const char* name)
 {
     return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
 }
 
-static bool Sprite_IsVectorFile(const char* name)
+static bool SpriteDraw_IsVectorFile(const char* name)
 {
     char* extension = Path_GetExtension(name);
     bool vector = extension && strcasecmp(extension, ".zys") == 0;
@@ -303,23 +307,23 @@ int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options)
         return -1;
     int32_t index = Sprite_Create();
     CSprite* sprite = Sprite_Data(index);
-    if (Sprite_IsUrl(name)) {
-        Sprite_StartUrlLoad(index, name, options);
+    if (SpriteDraw_IsUrl(name)) {
+        SpriteDraw_StartUrlLoad(index, name, options);
         return index;
     }
     bool loaded = false;
     char error[256] = "";
     if (LoadSave_FileExists(name)) {
-        if (Sprite_IsVectorFile(name)) {
+        if (SpriteDraw_IsVectorFile(name)) {
             loaded = Sprite_LoadVectorFile(sprite, name, options.originX, options.originY);
             if (loaded)
                 sprite->m_kind = SPRITE_KIND_VECTOR;
         } else {
-            loaded = Sprite_LoadFile(sprite, name, options, error);
+            loaded = SpriteDraw_LoadFile(sprite, name, options, error);
         }
     }
     if (!loaded) {
-        Sprite_GiveUpLast();
+        SpriteDraw_GiveUpLast();
         if (error[0])
             RaiseErrorText(error);
         return -1;
@@ -332,15 +336,15 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
 {
     if (index < 0 || index >= Sprite_Count() || !name)
         return false;
-    if (Sprite_IsUrl(name)) {
+    if (SpriteDraw_IsUrl(name)) {
         Sprite_FillSlot(index);
-        Sprite_StartUrlLoad(index, name, options);
+        SpriteDraw_StartUrlLoad(index, name, options);
         return false;
     }
     if (!LoadSave_FileExists(name))
         return false;
     CSprite* sprite = Sprite_FillSlot(index);
-    bool loaded = sprite->LoadFromFile(name, options);
+    bool loaded = SpriteDraw_LoadFromFile(sprite, name, options);
     Sprite_EnterName(index);
     Sprite_MarkInstancesDirty(index);
     return loaded;
@@ -348,9 +352,9 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
 
 // The copy's frames read back from the game file's pages into owned entries, each kept at the size
 // the saved entry drew it.
-static void Sprite_OwnReadBackFrames(CSprite* copy)
+static void SpriteDraw_OwnReadBackFrames(CSprite* copy)
 {
-    if (!copy->ReadBackFrames())
+    if (!SpriteDraw_ReadBackFrames(copy))
         return;
     int32_t count = copy->m_frameCount;
     auto* saved = static_cast<TexturePageEntry*>(
@@ -362,8 +366,8 @@ static void Sprite_OwnReadBackFrames(CSprite* copy)
         MemoryManager::Free(copy->m_entries);
         copy->m_entries = nullptr;
     }
-    copy->CreateTextures();
-    copy->CreateTextureEntries();
+    SpriteDraw_CreateTextures(copy);
+    SpriteDraw_CreateTextureEntries(copy);
     for (int32_t i = 0; i < count && i < copy->m_ownedEntryCount; i++) {
         TexturePageEntry* e = copy->m_entries[i];
         // The page held the frame at 1 / s of its size; s is at least 1, also for an empty page rectangle.
@@ -376,7 +380,7 @@ static void Sprite_OwnReadBackFrames(CSprite* copy)
         e->fullHeight = e->targetHeight;
     }
     MemoryManager::Free(saved);
-    copy->BuildMasks();
+    SpriteDraw_BuildMasks(copy);
 }
 
 int32_t Sprite_Duplicate(int32_t index)
@@ -386,9 +390,9 @@ int32_t Sprite_Duplicate(int32_t index)
         return -1;
     int32_t copyIndex = Sprite_Create();
     CSprite* copy = Sprite_Data(copyIndex);
-    copy->CopyFrom(Sprite_Data(index));
+    SpriteDraw_CopyFrom(copy, Sprite_Data(index));
     if (copy->m_bitmapCount < 1)
-        Sprite_OwnReadBackFrames(copy);
+        SpriteDraw_OwnReadBackFrames(copy);
     Sprite_EnterName(copyIndex);
     return copyIndex;
 }
@@ -401,7 +405,7 @@ bool Sprite_Assign(int32_t destination, int32_t source)
         return false;
     if (to == from)
         return true; // a copy onto itself would free the bitmaps it reads
-    to->CopyFrom(from);
+    SpriteDraw_CopyFrom(to, from);
     Sprite_EnterName(destination);
     return true;
 }

@@ -32,7 +32,7 @@ struct SpriteUrlLoad {
 
 }  // namespace
 
-void Sprite_StartUrlLoad(int32_t index, const char* url, const SpriteLoadOptions& o)
+void SpriteDraw_StartUrlLoad(int32_t index, const char* url, const SpriteLoadOptions& o)
 {
     auto* load = static_cast<SpriteUrlLoad*>(MemoryManager::Alloc(sizeof(SpriteUrlLoad), __FILE__, __LINE__, true));
     load->index = index;
@@ -42,10 +42,10 @@ void Sprite_StartUrlLoad(int32_t index, const char* url, const SpriteLoadOptions
     load->flags = (o.precise ? SPRITE_URL_PRECISE : 0) | (o.transparent ? SPRITE_URL_TRANSPARENT : 0)
                   | (o.smooth ? SPRITE_URL_SMOOTH : 0) | (o.preload ? SPRITE_URL_PRELOAD : 0);
     g_HttpInUse = true;
-    Http_Get(url, 0, Sprite_UrlLoadComplete, Sprite_UrlLoadCleanup, load);
+    Http_Get(url, 0, SpriteDraw_UrlLoadComplete, SpriteDraw_UrlLoadCleanup, load);
 }
 
-int32_t Sprite_UrlLoadComplete(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad)
+int32_t SpriteDraw_UrlLoadComplete(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad)
 {
     const auto* load = static_cast<const SpriteUrlLoad*>(userData);
     const char* url = context->url ? context->url : "";
@@ -63,7 +63,7 @@ int32_t Sprite_UrlLoadComplete(HTTP_REQ_CONTEXT* context, void* userData, int32_
         o.smooth = load->flags & SPRITE_URL_SMOOTH;
         o.preload = load->flags & SPRITE_URL_PRELOAD;
         // Network data never raises a script error: a decoder failure is only logged.
-        if (!Sprite_DecodeImage(sprite, context->data, context->dataSize, o, nullptr, 0))
+        if (!SpriteDraw_DecodeImage(sprite, context->data, context->dataSize, o, nullptr, 0))
             g_pLogConsole->Output("Failed to decode data in Sprite_Add %s\n", url);
         Sprite_EnterName(index);
         Sprite_MarkInstancesDirty(index);
@@ -71,13 +71,13 @@ int32_t Sprite_UrlLoadComplete(HTTP_REQ_CONTEXT* context, void* userData, int32_
     return ASYNC_EVENT_IMAGE_LOADED;
 }
 
-void Sprite_UrlLoadCleanup(HTTP_REQ_CONTEXT* context)
+void SpriteDraw_UrlLoadCleanup(HTTP_REQ_CONTEXT* context)
 {
     MemoryManager::Free(context->userData);
     context->userData = nullptr;
 }
 
-static void Sprite_MarkChain(const InstanceChain& chain, int32_t index)
+static void SpriteDraw_MarkChain(const InstanceChain& chain, int32_t index)
 {
     for (CInstance* instance = chain.first; instance; instance = instance->m_roomNext)
         if (instance->i_spriteindex == index) {
@@ -90,6 +90,6 @@ void Sprite_MarkInstancesDirty(int32_t index)
 {
     if (!g_RunRoom)
         return;
-    Sprite_MarkChain(g_RunRoom->m_active, index);
-    Sprite_MarkChain(g_RunRoom->m_deactivated, index);
+    SpriteDraw_MarkChain(g_RunRoom->m_active, index);
+    SpriteDraw_MarkChain(g_RunRoom->m_deactivated, index);
 }

@@ -433,9 +433,9 @@ int32_t Vector_Truncate(float v) { return v > -2147483648.0f && v < 2147483648.0
 
 } // namespace
 
-bool VectorSprite_Read(CSprite* s, const uint8_t* data, int64_t size, int32_t originX, int32_t originY)
+bool SpriteDraw_ReadVectorData(CSprite* s, const uint8_t* data, int64_t size, int32_t originX, int32_t originY)
 {
-    VectorSprite_Free(s);
+    SpriteDraw_FreeVector(s);
     VectorReader r{data, data ? size : 0, 0, true};
     auto* items = Vector_Alloc<VectorItemTable>(1);
     auto* frames = Vector_Alloc<VectorFrameTable>(1);
@@ -474,7 +474,7 @@ bool VectorSprite_Read(CSprite* s, const uint8_t* data, int64_t size, int32_t or
     return true;
 }
 
-void VectorSprite_Free(CSprite* s)
+void SpriteDraw_FreeVector(CSprite* s)
 {
     Vector_FreeItems(static_cast<VectorItemTable*>(s->m_vectorShapes));
     Vector_FreeFrames(static_cast<VectorFrameTable*>(s->m_vectorFrames));
@@ -492,22 +492,9 @@ bool Sprite_LoadVectorFile(CSprite* s, const char* path, int32_t originX, int32_
         return false;
     s->m_vector = false; // the data comes from a file, not a sprite record
     s->m_vectorEntryCount = 0;
-    const bool read = VectorSprite_Read(s, data, size, originX, originY);
+    const bool read = SpriteDraw_ReadVectorData(s, data, size, originX, originY);
     MemoryManager::Free(data);
     if (read)
         s->m_kind = SPRITE_KIND_VECTOR;
     return read;
-}
-
-bool CSprite::ReadVectorData(const uint8_t* data, int64_t size, int32_t originX, int32_t originY)
-{
-    return VectorSprite_Read(this, data, size, originX, originY);
-}
-
-void CSprite::FreeVector() { VectorSprite_Free(this); }
-
-void CSprite::DrawVector(int32_t frame, uint32_t colour, float originX, float originY, float x, float y,
-    float xScale, float yScale, float angle, float alpha)
-{
-    VectorSprite_DrawFrame(this, frame, colour, originX, originY, x, y, xScale, yScale, angle, alpha);
 }

@@ -1,5 +1,6 @@
 // Text drawing: line placement by the alignments, and each line's glyphs as six-vertex quads (with a
 // one-pixel border and the font's texel inset) or as sprite frames.
+#include "draw/sprite_draw.h"
 #include "draw/text_draw.h"
 
 #include <cmath>
@@ -181,7 +182,7 @@ void CFontQM::DrawLine(const uint32_t* text, uint32_t colour, float x, float y, 
             if (g == nullptr)
                 continue;
             if (*text != SPACE)
-                sprite->Draw(colour, float(g->w), x + float(g->offset) * sx, y, sx, sy, 0.0f, alpha);
+                SpriteDraw_Draw(sprite, colour, float(g->w), x + float(g->offset) * sx, y, sx, sy, 0.0f, alpha);
             x += float(g->shift) * sx;
         }
         return;
@@ -229,7 +230,7 @@ void CFontQM::DrawLineTransformed(const uint32_t* text, uint32_t colour, float x
                 continue;
             if (sprite != nullptr) {
                 if (*text != SPACE)
-                    sprite->Draw(colour, float(g->w), x + float(g->offset) * xs, y, xs, ys, angle, alpha);
+                    SpriteDraw_Draw(sprite, colour, float(g->w), x + float(g->offset) * xs, y, xs, ys, angle, alpha);
             } else if (Text_GlyphPlaced(this, g)) {
                 const float left = float(g->offset - 1) * xs + x;
                 const float x0 = left - t, x1 = float(g->w + 2) * xs + left + t;
@@ -252,7 +253,8 @@ void CFontQM::DrawLineTransformed(const uint32_t* text, uint32_t colour, float x
         const float offset = float(g->offset), w = float(g->w + 2), h = float(g->h + 2);
         if (sprite != nullptr) {
             if (*text != SPACE)
-                sprite->Draw(colour, float(g->w), c * xs * offset + px, py - offset * s * xs, xs, ys, angle, alpha);
+                SpriteDraw_Draw(sprite, colour, float(g->w), c * xs * offset + px, py - offset * s * xs, xs, ys, angle,
+                    alpha);
         } else if (Text_GlyphPlaced(this, g)) {
             const float left = c * xs * offset - 1.0f + px;
             const float top = py - (offset * s * xs - 1.0f);
@@ -287,7 +289,7 @@ void CFontQM::DrawLineColour(const uint32_t* text, uint32_t c1, uint32_t c2, uin
         Text_GradientColours(c1, c2, c3, c4, p, advance, total, colours);
         if (sprite != nullptr) {
             if (*text != SPACE)
-                sprite->DrawGeneral(g->w, colours[0], colours[1], colours[2], colours[3], 0.0f, 0.0f,
+                SpriteDraw_DrawGeneral(sprite, g->w, colours[0], colours[1], colours[2], colours[3], 0.0f, 0.0f,
                     float(sprite->m_width), float(sprite->m_height), x + float(g->offset) * sx, y, sx, sy, 0.0f, alpha);
         } else if (Text_GlyphPlaced(this, g)) {
             const float left = float(g->x - 1), top = float(g->y - 1), w = float(g->w + 2), h = float(g->h + 2);
@@ -330,7 +332,7 @@ void CFontQM::DrawLineColourTransformed(const uint32_t* text, uint32_t c1, uint3
         Text_GradientColours(c1, c2, c3, c4, p, advance, total, colours);
         const float offset = float(g->offset);
         if (sprite != nullptr) {
-            sprite->DrawGeneral(g->w, colours[0], colours[1], colours[2], colours[3], 0.0f, 0.0f,
+            SpriteDraw_DrawGeneral(sprite, g->w, colours[0], colours[1], colours[2], colours[3], 0.0f, 0.0f,
                 float(sprite->m_width), float(sprite->m_height), c * xs * offset + px, py - offset * s * xs, xs, ys,
                 angle, alpha);
         } else if (Text_GlyphPlaced(this, g)) {

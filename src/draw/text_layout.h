@@ -40,6 +40,7 @@ CFontQM* Text_SelectFont();
 void Text_Reset();
 
 bool Text_IsWhitespace(uint32_t codePoint);
+// The number of code points before the terminating 0; 0 for null.
 int32_t Font_CodePointCount(const uint32_t* text);
 
 // Breaks text (rewritten in place: '#' handling of older game files, so callers pass a copy) into lines,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "core/memory_manager.h"
 #include "draw/display_window_builtins.h"
 #include "draw/vector_shapes.h"
 #include "gpu/batch.h"
@@ -375,8 +376,8 @@ int32_t s_maskCapacity;
 
 } // namespace
 
-void VectorSprite_DrawFrame(CSprite* s, int32_t frame, uint32_t colour, float originX, float originY, float x,
-    float y, float xScale, float yScale, float angle, float alpha)
+void SpriteDraw_DrawVector(CSprite* s, int32_t frame, uint32_t colour, float originX, float originY, float x, float y,
+    float xScale, float yScale, float angle, float alpha)
 {
     const auto* items = static_cast<const VectorItemTable*>(s->m_vectorShapes);
     const auto* frames = static_cast<const VectorFrameTable*>(s->m_vectorFrames);

@@ -88,9 +88,9 @@ struct VectorFrameTable {
 // Reads vector data into the sprite: its tables, textures, size, box, origin, cull radius and masks. Every
 // count, index and length is checked against its array and the bytes left; damaged data is rejected (false)
 // and leaves the sprite without vector tables.
-bool VectorSprite_Read(CSprite* sprite, const uint8_t* data, int64_t size, int32_t originX, int32_t originY);
+bool SpriteDraw_ReadVectorData(CSprite* sprite, const uint8_t* data, int64_t size, int32_t originX, int32_t originY);
 // Frees the tables and the textures of bitmap items and gradients.
-void VectorSprite_Free(CSprite* sprite);
+void SpriteDraw_FreeVector(CSprite* sprite);
 // A ".zys" file (save area first, then bundle) read into the sprite, which becomes a vector sprite.
 bool Sprite_LoadVectorFile(CSprite* sprite, const char* path, int32_t originX, int32_t originY);
 
@@ -106,5 +106,5 @@ uint32_t* VectorBitmap_Decode(int32_t kind, int32_t width, int32_t height, const
     int64_t paletteSize, int32_t* outWidth, int32_t* outHeight);
 
 // Draws one frame (wrapped into range) with the sprite's origin at (x, y).
-void VectorSprite_DrawFrame(CSprite* sprite, int32_t frame, uint32_t colour, float originX, float originY, float x,
+void SpriteDraw_DrawVector(CSprite* sprite, int32_t frame, uint32_t colour, float originX, float originY, float x,
     float y, float xScale, float yScale, float angle, float alpha);

@@ -2,6 +2,7 @@
 // and the depth protocol the room drawing uses for rooms without layers.
 #include <cmath>
 
+#include "draw/sprite_draw.h"
 #include "gpu/batch.h"
 #include "gpu/gpu_state.h"
 #include "gpu/texture_draw.h"
@@ -101,7 +102,7 @@ static void ParticleSystem_DrawRange(const CParticleSystem* s, int32_t first, in
         float x = p->x + s->x, y = p->y + s->y;
         float xs = t->scaleX * size, ys = t->scaleY * size;
         if (sprite != nullptr) {
-            sprite->Draw(p->colour, float(frame), x, y, xs, ys, angle, p->alpha);
+            SpriteDraw_Draw(sprite, p->colour, float(frame), x, y, xs, ys, angle, p->alpha);
         } else if (const EmbeddedTPE* image = g_ParticleShapeImages[t->shape]; image && image->entry) {
             TPE_DrawExt(image->entry, p->colour, 32.0f, 32.0f, x, y, xs, ys, angle * PARTICLE_PI / 180.0f,
                 p->alpha);

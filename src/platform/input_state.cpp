@@ -11,7 +11,6 @@
 #include "core/utf8.h"
 #include "platform/gamepad.h"
 #include "platform/input_record.h"
-#include "platform/text_code_points.h"
 #include "platform/virtual_keys.h"
 #include "script/code_unit.h"
 
@@ -354,9 +353,9 @@ void IO_SetLastChar(int32_t c)
 const char* IO_GetKeyboardString()
 {
     const int32_t* codes = g_Input.frame.keyboardString;
-    int32_t count = Font_CodePointCount(codes);
-    if (count > IO_STRING_MAX)
-        count = IO_STRING_MAX;
+    int32_t count = 0; // the code points before the first 0 entry
+    while (count < IO_STRING_MAX && codes[count] != 0)
+        count++;
     char* out = g_Input.keyboardText;
     for (int32_t i = 0; i < count; i++)
         Utf8_Encode(&out, static_cast<uint32_t>(codes[i]));

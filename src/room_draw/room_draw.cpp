@@ -1,5 +1,6 @@
 // One frame of room drawing: the application surface, the views with their cameras and ports, the room
 // for each view, the copy into the window, the GUI and the cursor.
+#include "draw/sprite_draw.h"
 #include "room_draw/room_draw.h"
 
 #include <algorithm>
@@ -154,8 +155,8 @@ static void RoomDraw_Cursor(int32_t windowW, int32_t windowH)
     Graphics_SetMatrix(MATRIX_VIEW, &view);
     bool direct = g_Transform.directProjection;
     g_Transform.directProjection = true;
-    sprite->Draw(0xFFFFFF, float(g_RunCommand.stepCount), float(g_Input.rawMouseX[0]), float(g_Input.rawMouseY[0]),
-        1.0f, 1.0f, 0.0f, 1.0f);
+    SpriteDraw_Draw(sprite, 0xFFFFFF, float(g_RunCommand.stepCount), float(g_Input.rawMouseX[0]),
+        float(g_Input.rawMouseY[0]), 1.0f, 1.0f, 0.0f, 1.0f);
     g_Transform.directProjection = direct;
 }
 

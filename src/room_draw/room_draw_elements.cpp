@@ -1,6 +1,7 @@
 // The drawers of layer elements, and the legacy room's backgrounds and depth-merged contents.
 #include <cmath>
 
+#include "draw/sprite_draw.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "gpu/batch.h"
@@ -53,9 +54,9 @@ void Room_DrawInstance(CInstance* instance)
     if (!sprite)
         return;
     if (instance->m_instanceFlags & INSTANCE_FLAG_SIMPLE_DRAW)
-        sprite->DrawInstanceSimple(instance);
+        SpriteDraw_DrawInstanceSimple(sprite, instance);
     else
-        sprite->DrawInstance(instance);
+        SpriteDraw_DrawInstance(sprite, instance);
 }
 
 // Fills the whole target with the colour: clip-space quad through identity matrices.
@@ -109,9 +110,9 @@ void Room_DrawBackgroundElement(const VisibleRect& rect, CLayer* layer, CLayerEl
     int32_t ox = sprite->m_xOrigin, oy = sprite->m_yOrigin;
     sprite->m_xOrigin = sprite->m_yOrigin = 0;
     float frame = std::isfinite(data->imageIndex) ? std::trunc(data->imageIndex) : 0.0f;
-    sprite->DrawTiled(Sprite_FrameFromFloat(frame), data->htiled, data->vtiled, uint32_t(data->blend), layer->x, layer->y,
-        xs, ys, float(rect.left), float(rect.top), float(rect.right - rect.left), float(rect.bottom - rect.top),
-        data->alpha);
+    SpriteDraw_DrawTiled(sprite, Sprite_FrameFromFloat(frame), data->htiled, data->vtiled, uint32_t(data->blend),
+        layer->x, layer->y, xs, ys, float(rect.left), float(rect.top), float(rect.right - rect.left),
+        float(rect.bottom - rect.top), data->alpha);
     sprite->m_xOrigin = ox, sprite->m_yOrigin = oy;
 }
 
@@ -131,7 +132,8 @@ void Room_DrawSpriteElement(CLayer* layer, CLayerElementBase* element)
 {
     auto* e = static_cast<CLayerSpriteElement*>(element);
     if (CSprite* sprite = Sprite_Data(e->spriteIndex))
-        sprite->Draw(e->blend, e->imageIndex, e->x + layer->x, e->y + layer->y, e->xscale, e->yscale, e->angle, e->alpha);
+        SpriteDraw_Draw(sprite, e->blend, e->imageIndex, e->x + layer->x, e->y + layer->y, e->xscale, e->yscale,
+            e->angle, e->alpha);
 }
 
 void Room_DrawParticleElement(CLayerElementBase* element)
@@ -147,7 +149,8 @@ static void Room_DrawTilePart(const VisibleRect& rect, const CLayer* layer, int3
     float x = tx + layer->x, y = ty + layer->y;
     if (!sprite || !Room_TileVisible(rect, x, y, float(width) * xscale, float(height) * yscale))
         return;
-    sprite->DrawPart(0, blend, float(left), float(top), float(width), float(height), x, y, xscale, yscale, alpha);
+    SpriteDraw_DrawPart(sprite, 0, blend, float(left), float(top), float(width), float(height), x, y, xscale, yscale,
+        alpha);
 }
 
 void Room_DrawTileListElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element)

@@ -1,4 +1,5 @@
 // Sequence elements drawn from their sequence instance's evaluated track nodes.
+#include "draw/sprite_draw.h"
 #include "room_draw/room_draw_sequence.h"
 
 #include <algorithm>
@@ -169,7 +170,7 @@ void Sequence_DrawGraphicTrack(CLayer* layer, CLayerSequenceElement* element, co
         sy = node->height / float(std::max(1, sprite->m_height));
         oy = float(sprite->m_yOrigin) * sy;
     }
-    sprite->Draw(colour, float(frame), ox + layer->x, oy + layer->y, sx, sy, 0.0f, alpha);
+    SpriteDraw_Draw(sprite, colour, float(frame), ox + layer->x, oy + layer->y, sx, sy, 0.0f, alpha);
 }
 
 void Sequence_DrawSequenceTrack(const VisibleRect& rect, CLayer* layer, CLayerSequenceElement* element, TrackEvalNode* node,

@@ -1,4 +1,5 @@
 // The container checks, the header pass and the main pass with its table of chunk readers.
+#include "draw/sprite_lifetime.h"
 #include "runner/game_data.h"
 
 #include <cstring>

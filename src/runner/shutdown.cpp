@@ -10,6 +10,7 @@
 #include "draw/draw_state.h"
 #include "draw/font.h"
 #include "draw/nine_slice.h"
+#include "draw/sprite_lifetime.h"
 #include "sprite/sprite_table.h"
 #include "gpu/camera_manager.h"
 #include "gpu/gif_writer.h"

@@ -1,4 +1,5 @@
 // Early initialisation, the start-up sequence, the graphics start and DoTheWork.
+#include "draw/sprite_lifetime.h"
 #include "runner/startup.h"
 
 #include <cstdio>

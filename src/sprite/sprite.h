@@ -1,21 +1,17 @@
 // CSprite: the record behind a sprite index (size, origin, bounding box, flags, frames as texture-page
-// entries or bitmaps and textures, masks, attachments), its drawing, and the collector proxy of its nine-slice.
+// entries or bitmaps and textures, masks, attachments) and the operations that need nothing but the record:
+// frames wrapped into range, the frame's texture, the manual box, the cull radius, masks and the per-pixel
+// tests. Clearing, drawing, texture-making and frame-loading are draw/'s (draw/sprite_record.h and beside it),
+// which also frees every sprite: a sprite is deleted through SpriteDraw_Destroy, never plainly.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "core/object_base.h"
-
-class BitmapLoader;
 class CBitmap32;
-class CInstance;
 class CNineSliceData;
 class CSequence;
-class TBitmap;
 class Sprite_GCProxy;
 struct SkeletonSprite;
-struct GameReader;
-struct SpriteLoadOptions;
 struct TexturePageEntry;
 
 enum SpriteKind : int32_t {
@@ -51,41 +47,17 @@ public:
     CSprite() = default;
     CSprite(const CSprite&) = delete;
     CSprite& operator=(const CSprite&) = delete;
-    virtual ~CSprite();
 
     static void* operator new(size_t size);
     static void operator delete(void* block);
 
-    // Back to the initial state; the rotated-box and vector flags, speed and speed type are kept.
-    void Clear();
-    // Fills the sprite from the record at the file offset; false when a read falls outside the file.
-    bool LoadFromChunk(GameReader* reader, int64_t record);
-
-    void FreeTextures();
-    void CreateTextures();
-    void CreateTextureEntries();
-    // The frame bitmaps rebuilt from the frame entries' texture pages; false at the first page that cannot be read.
-    bool ReadBackFrames();
     // The frame's entry as a pointer value, or its texture id without entries; −1 for vector sprites and
     // sprites without frames.
     intptr_t GetTexture(int32_t frame) const;
-    // The frame's rectangle: its place in the full image by its entry, else the bitmap's pixels of
-    // non-zero alpha, for a vector sprite the frame's bounds; all zero for a frame out of range.
-    SpriteBox GetFrameBounds(int32_t frame) const;
     void SetBoundingBox(int32_t left, int32_t top, int32_t right, int32_t bottom);
-    void SetBoundingBoxMode(uint32_t mode);
-    void ComputeBoundingBox();
     void ComputeCullRadius();
-    void SetNineSlice(CNineSliceData* nineSlice);
-    void CopyFrom(const CSprite* source);
-    // Collision masks from the frame bitmaps' alpha.
-    void BuildMasks();
-    // One frame's mask by shape kind (as SetCollisionMask) over the bounding box, then united with `unite`
-    // when given; a bitmap of another size than the sprite's counts as fully transparent.
-    void BuildMask(const CBitmap32* frame, uint8_t* mask, const uint8_t* unite, int32_t kind, uint32_t tolerance);
-    // New bounding box by mode and masks by shape kind (0 precise, 1 rectangle, 2 ellipse, 3 diamond);
-    // the tolerance is the alpha threshold in the top byte. A game-file sprite only drops its built masks.
-    void SetCollisionMask(bool separate, uint32_t mode, SpriteBox box, int32_t kind, uint32_t tolerance);
+    // count zeroed masks of width × height bytes; the built flag is left to the caller.
+    void AllocMasks(int32_t count);
     // One mask per run list: each byte writes (byte & 0x7f) + 1 pixels of value byte >> 7.
     void MasksFromRuns(const uint8_t* const* runs, const int32_t* lengths, int32_t count);
     void FreeMasks();
@@ -102,49 +74,8 @@ public:
     // x1 ≤ x2.
     bool CollideLine(int32_t frame, SpriteBox box, int32_t x, int32_t y, int32_t x1, float xscale, float yscale,
                      float angle, int32_t y1, int32_t x2, int32_t y2);
-    // Made at run time. LoadStrip splits the loader's image into frames of width ÷ frames columns (false
-    // when there is no image or a frame would have no column); plain keeps the image's alpha.
-    bool LoadStrip(BitmapLoader* loader, bool transparent, bool smooth, int32_t frames, bool plain);
-    bool LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t frames, bool precise,
-        bool transparent, bool smooth, int32_t originX, int32_t originY);
-    // A ".json" name with its ".atlas" beside it as a skeleton, else a JPEG, GIF or PNG image, read from
-    // the save area or the bundle.
-    bool LoadFromFile(const char* name, const SpriteLoadOptions& options);
-    void SetFromBitmap(const CBitmap32* bitmap, bool precise, bool transparent, bool smooth, bool preload,
-        int32_t originX, int32_t originY, bool keepAlpha);
-    // Appends the bitmap, brought to the sprite's size; false for sprites without bitmaps of their own.
-    bool AddFrameFromBitmap(const CBitmap32* bitmap, bool transparent, bool smooth, bool keepAlpha);
-    void Merge(const CSprite* source);
-    void SetAlphaFromSprite(const CSprite* source);
-    // A new 32-bit TBitmap copy of the frame's own bitmap (the caller deletes it); null for a frame out of
-    // range, a sprite without bitmaps of its own, or one that is not a bitmap sprite.
-    TBitmap* GetFrameBitmap(int32_t frame) const;
-    // The skeleton's slots at (x, y) for the instance's pose appended to the ds_list; false unless this is
-    // a skeleton sprite and both instance and list are given.
-    bool FindSkeletonSlots(CInstance* instance, int32_t list, float x, float y);
     // The frame index wrapped into 0 … count − 1.
     int32_t WrapFrame(int32_t frame) const;
-    // Vector data (draw/vector_shapes.h): false rejects damaged data.
-    bool ReadVectorData(const uint8_t* data, int64_t size, int32_t originX, int32_t originY);
-    void DrawVector(int32_t frame, uint32_t colour, float originX, float originY, float x, float y, float xScale,
-        float yScale, float angle, float alpha);
-    void FreeVector();
-
-    void Draw(uint32_t colour, float frame, float x, float y, float xScale, float yScale, float angle, float alpha);
-    void DrawSimple(int32_t frame, float x, float y);
-    void DrawInstance(CInstance* instance);
-    void DrawInstanceSimple(CInstance* instance);
-    void DrawStretched(int32_t frame, uint32_t colour, float x, float y, float width, float height, float alpha);
-    void DrawPart(int32_t frame, uint32_t colour, float left, float top, float width, float height, float x, float y,
-        float xScale, float yScale, float alpha);
-    void DrawGeneral(int32_t frame, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top,
-        float width, float height, float x, float y, float xScale, float yScale, float angle, float alpha);
-    void DrawPos(int32_t frame, uint32_t colour, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-        float y4, float alpha);
-    void DrawTiled(int32_t frame, bool tileH, bool tileV, uint32_t colour, float x, float y, float xScale,
-        float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
-    void DrawTiledVector(int32_t frame, bool tileH, bool tileV, uint32_t colour, float x, float y, float xScale,
-        float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
 
     int32_t m_maskCount = 0;
     CSpriteMask* m_masks = nullptr;
@@ -188,26 +119,10 @@ public:
     bool m_ownsEntries = false;
 };
 
-// Represents a sprite to the collector and keeps its nine-slice alive; a root while attached.
-class Sprite_GCProxy : public ZyObjectBase {
-public:
-    explicit Sprite_GCProxy(CSprite* sprite);
-    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
-    void Free(bool keepSmallMap) override;
-    void ThreadFree(bool keepSmallMap, GCDeferredRelease* record) override;
-    // Forgets the sprite and stops being a root; the collector frees the proxy.
-    void Detach();
-
-    CSprite* m_sprite;
-};
-
 // The largest distance, rounded up, from the origin to a corner of the width × height rectangle.
 int32_t Sprite_CullRadius(int32_t width, int32_t height, int32_t originX, int32_t originY);
 // A frame number as an integer: floor, with NaN and values out of the integer range as frame 0.
 int32_t Sprite_FrameFromFloat(float frame);
-// The runtime error of the draws that cannot draw a sprite with an enabled nine-slice.
-constexpr const char* SPRITE_NINESLICE_REFUSED =
-    "This function can't be used to draw sprites that have nine-slice drawing enabled";
 
 // Sprite against sprite over the overlap of the two boxes; a sprite without built masks is solid
 // over its whole frame.

@@ -1,4 +1,4 @@
-// The sprite table's slots and names, the name map, and the texture set-up and shutdown of every sprite.
+// The sprite table's slots and names, and the name map.
 #include "sprite/sprite_table.h"
 
 #include <cstdio>
@@ -7,7 +7,6 @@
 
 #include "core/hash_map.h"
 #include "core/memory_manager.h"
-#include "format/game_reader.h"
 
 SpriteTable g_Sprites;
 // Name → index; the keys are the table's name texts.
@@ -21,7 +20,7 @@ static CHashMap_StrInt* Sprite_Names()
     return s_SpriteNames;
 }
 
-static void Sprite_Resize(int32_t count)
+void Sprite_Resize(int32_t count)
 {
     size_t pointers = sizeof(void*) * size_t(count > 0 ? count : 1);
     g_Sprites.sprites = static_cast<CSprite**>(
@@ -45,8 +44,7 @@ static char* Sprite_CopyName(const char* name)
     return copy;
 }
 
-// Stores the sprite in the slot under the name; a name that is empty stays out of the name map.
-static void Sprite_Store(int32_t index, CSprite* sprite, const char* name)
+void Sprite_Store(int32_t index, CSprite* sprite, const char* name)
 {
     char* copy = Sprite_CopyName(name);
     g_Sprites.sprites[index] = sprite;
@@ -57,7 +55,7 @@ static void Sprite_Store(int32_t index, CSprite* sprite, const char* name)
         Sprite_Names()->Insert(copy, index);
 }
 
-static void Sprite_DeleteSlot(int32_t index)
+CSprite* Sprite_TakeSlot(int32_t index)
 {
     char* name = g_Sprites.names[index];
     if (name && s_SpriteNames) {
@@ -65,24 +63,14 @@ static void Sprite_DeleteSlot(int32_t index)
         if (e && e->value == index)
             s_SpriteNames->Delete(name);
     }
-    delete g_Sprites.sprites[index];
+    CSprite* sprite = g_Sprites.sprites[index];
     MemoryManager::Free(name);
     g_Sprites.sprites[index] = nullptr;
     g_Sprites.names[index] = nullptr;
+    return sprite;
 }
 
-void Sprite_Init()
-{
-    for (int32_t i = 0; i < g_Sprites.count; i++)
-        Sprite_DeleteSlot(i);
-    MemoryManager::Free(g_Sprites.sprites);
-    MemoryManager::Free(g_Sprites.names);
-    g_Sprites = SpriteTable{};
-    if (s_SpriteNames)
-        s_SpriteNames->Clear();
-}
-
-void Sprite_Free()
+void Sprite_ForgetNames()
 {
     if (s_SpriteNames)
         s_SpriteNames->Clear();
@@ -90,10 +78,15 @@ void Sprite_Free()
         MemoryManager::Free(g_Sprites.names[i]);
         g_Sprites.names[i] = nullptr;
     }
-    for (int32_t i = 0; i < g_Sprites.count; i++)
-        if (g_Sprites.sprites[i])
-            g_Sprites.sprites[i]->FreeTextures();
-    Sprite_Init();
+}
+
+void Sprite_EmptyTable()
+{
+    MemoryManager::Free(g_Sprites.sprites);
+    MemoryManager::Free(g_Sprites.names);
+    g_Sprites = SpriteTable{};
+    if (s_SpriteNames)
+        s_SpriteNames->Clear();
 }
 
 int32_t Sprite_Create()
@@ -127,22 +120,6 @@ int32_t Sprite_Find(const char* name)
         return -1;
     const CHashMap_StrInt::Element* e = s_SpriteNames->Find(name);
     return e ? e->value : -1;
-}
-
-bool Sprite_Delete(int32_t index)
-{
-    if (!Sprite_Exists(index))
-        return false;
-    Sprite_DeleteSlot(index);
-    return true;
-}
-
-void Sprite_GiveUpLast()
-{
-    if (g_Sprites.count < 1)
-        return;
-    Sprite_DeleteSlot(g_Sprites.count - 1);
-    g_Sprites.count--;
 }
 
 CSprite* Sprite_FillSlot(int32_t index)
@@ -182,43 +159,4 @@ uint32_t Sprite_CountLoaded()
     for (int32_t i = 0; i < g_Sprites.count; i++)
         filled += g_Sprites.sprites[i] != nullptr;
     return filled;
-}
-
-void Sprite_InitTextures()
-{
-    for (int32_t i = 0; i < g_Sprites.count; i++) {
-        if (CSprite* sprite = g_Sprites.sprites[i]) {
-            sprite->CreateTextures();
-            sprite->CreateTextureEntries();
-        }
-    }
-}
-
-bool Sprite_Load(GameReader* reader)
-{
-    uint32_t n;
-    if (!GameReader_ChunkU32(reader, 0, &n))
-        return false;
-    if (n > uint32_t(INT32_MAX) || !GameReader_CountFits(reader, n, 4, 4))
-        return GameReader_Fault(reader, reader->chunk);
-    Sprite_Init();
-    Sprite_Resize(int32_t(n));
-    for (int32_t i = 0; i < int32_t(n); i++) {
-        uint32_t record;
-        if (!GameReader_ChunkU32(reader, 4 + int64_t(i) * 4, &record))
-            return false;
-        if (record == 0)
-            continue;
-        const char* name = nullptr;
-        int32_t nameOffset;
-        if (!GameReader_I32(reader, record, &nameOffset) || !GameReader_Text(reader, uint32_t(nameOffset), &name))
-            return false;
-        CSprite* sprite = new CSprite();
-        if (!sprite->LoadFromChunk(reader, record)) {
-            delete sprite;
-            return false;
-        }
-        Sprite_Store(i, sprite, name ? name : "");
-    }
-    return true;
 }

@@ -1,4 +1,6 @@
-// The sprite table: every sprite known by its slot index; slots of deleted sprites stay empty.
+// The sprite table: every sprite known by its slot index; slots of deleted sprites stay empty. Filling it from
+// the game file, making every sprite's textures, and deleting sprites free what each sprite holds, and live
+// in draw/ (draw/sprite_lifetime.h).
 #pragma once
 #include <cstdint>
 
@@ -12,16 +14,19 @@ struct SpriteTable {
 
 extern SpriteTable g_Sprites;
 
-// Deletes every sprite and name; count 0; the name map is emptied.
-void Sprite_Init();
-// Shutdown: names, then every sprite's textures, then the sprites; count 0.
-void Sprite_Free();
 // Appends a new empty sprite named "__newsprite<index>" and returns its index.
 int32_t Sprite_Create();
-// False for an index outside the table or an empty slot; the slot is never reused.
-bool Sprite_Delete(int32_t index);
-// Takes back the last slot after a failed add: its sprite and name are freed and the count drops by one.
-void Sprite_GiveUpLast();
+// Both arrays sized to count slots, the new ones empty.
+void Sprite_Resize(int32_t count);
+// Stores the sprite in the slot under a copy of the name and points the sprite at both; a name that is
+// empty stays out of the name map.
+void Sprite_Store(int32_t index, CSprite* sprite, const char* name);
+// Empties the slot: its name leaves the name map and is freed; the sprite is the caller's to destroy.
+CSprite* Sprite_TakeSlot(int32_t index);
+// Every name freed and the name map emptied; the sprites stay in their slots.
+void Sprite_ForgetNames();
+// The arrays freed, count 0, the name map emptied; every slot must be empty already.
+void Sprite_EmptyTable();
 // Stores a new empty sprite in an empty slot inside the table; its name stays the slot's.
 CSprite* Sprite_FillSlot(int32_t index);
 // Enters the slot's name in the name map again and points the sprite at its index and name.
@@ -37,9 +42,3 @@ int32_t Sprite_Find(const char* name);
 int32_t Sprite_Count();
 // Filled slots, for the resource counts of debug_event.
 uint32_t Sprite_CountLoaded();
-// Every filled slot's textures and then its texture entries rebuilt.
-void Sprite_InitTextures();
-
-struct GameReader;
-// Reads the "SPRT" chunk into the sprite table; false when a read fell outside the file.
-bool Sprite_Load(GameReader* reader);

@@ -12,6 +12,7 @@
 #include "core/gc.h"
 #include "core/support.h"
 #include "draw/nine_slice.h"
+#include "draw/sprite_lifetime.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "gpu/batch.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "draw/graphics_registration.h"
+#include "draw/sprite_lifetime.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"

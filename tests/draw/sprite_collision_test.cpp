@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "draw/sprite_lifetime.h"
 #include "sprite/sprite_table.h"
 
 namespace {

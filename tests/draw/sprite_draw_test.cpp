@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "draw/sprite_draw.h"
+#include "draw/sprite_lifetime.h"
+#include "draw/sprite_record.h"
 #include "gpu/draw_colour.h"
 #include "draw/nine_slice.h"
 #include "sprite/sprite_table.h"
@@ -160,10 +163,10 @@ TEST_F(SpriteDrawTest, FramesWrapInEveryDraw)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
         CSprite* s = S(FOUR);
-        s->Draw(0xFFFFFF, float(c.frame) + 0.75f, 20, 20, 1, 1, 0, 1);
-        s->DrawSimple(c.frame, 60, 20);
-        s->DrawStretched(c.frame, 0xFFFFFF, 100, 20, 32, 8, 1);
-        s->DrawPart(c.frame, 0xFFFFFF, 0, 0, 16, 16, 140, 20, 1, 1, 1);
+        SpriteDraw_Draw(s, 0xFFFFFF, float(c.frame) + 0.75f, 20, 20, 1, 1, 0, 1);
+        SpriteDraw_DrawSimple(s, c.frame, 60, 20);
+        SpriteDraw_DrawStretched(s, c.frame, 0xFFFFFF, 100, 20, 32, 8, 1);
+        SpriteDraw_DrawPart(s, c.frame, 0xFFFFFF, 0, 0, 16, 16, 140, 20, 1, 1, 1);
         Graphics_Flush();
         EXPECT_EQ(GLFixture_Pixel(28, 28), c.colour);
         EXPECT_EQ(GLFixture_Pixel(68, 28), c.colour);
@@ -171,24 +174,24 @@ TEST_F(SpriteDrawTest, FramesWrapInEveryDraw)
         EXPECT_EQ(GLFixture_Pixel(148, 28), c.colour);
     }
     // A frame that is not a number counts as frame 0.
-    S(FOUR)->Draw(0xFFFFFF, NAN, 200, 20, 1, 1, 0, 1);
-    S(FOUR)->Draw(0xFFFFFF, 1e30f, 220, 20, 1, 1, 0, 1);
+    SpriteDraw_Draw(S(FOUR), 0xFFFFFF, NAN, 200, 20, 1, 1, 0, 1);
+    SpriteDraw_Draw(S(FOUR), 0xFFFFFF, 1e30f, 220, 20, 1, 1, 0, 1);
     Graphics_Flush();
     EXPECT_EQ(GLFixture_Pixel(208, 28), RED);
     EXPECT_EQ(GLFixture_Pixel(228, 28), RED);
     // A sprite driven by a sequence draws nothing for a negative frame.
     CSprite* sequenced = S(SEQUENCED);
     ASSERT_NE(sequenced->m_sequence, nullptr);
-    sequenced->Draw(0xFFFFFF, -1, 300, 20, 1, 1, 0, 1);
-    sequenced->DrawSimple(-1, 300, 20);
-    sequenced->DrawStretched(-1, 0xFFFFFF, 300, 20, 16, 16, 1);
-    sequenced->DrawPart(-1, 0xFFFFFF, 0, 0, 16, 16, 300, 20, 1, 1, 1);
+    SpriteDraw_Draw(sequenced, 0xFFFFFF, -1, 300, 20, 1, 1, 0, 1);
+    SpriteDraw_DrawSimple(sequenced, -1, 300, 20);
+    SpriteDraw_DrawStretched(sequenced, -1, 0xFFFFFF, 300, 20, 16, 16, 1);
+    SpriteDraw_DrawPart(sequenced, -1, 0xFFFFFF, 0, 0, 16, 16, 300, 20, 1, 1, 1);
     EXPECT_EQ(g_Batch.count, 0);
-    sequenced->DrawSimple(3, 300, 20);
+    SpriteDraw_DrawSimple(sequenced, 3, 300, 20);
     Graphics_Flush();
     EXPECT_EQ(GLFixture_Pixel(308, 28), GREEN);
     // Without frames nothing is drawn.
-    S(VECTOR)->DrawSimple(0, 300, 300);
+    SpriteDraw_DrawSimple(S(VECTOR), 0, 300, 300);
     EXPECT_EQ(g_Batch.count, 0);
 }
 
@@ -196,10 +199,10 @@ TEST_F(SpriteDrawTest, CullingByTheScaledRadius)
 {
     CSprite* s = S(BLOCK);
     ASSERT_EQ(s->m_cullRadius, 23);
-    s->Draw(0xFFFFFF, 0, -30, 100, 1, 1, 0, 1);
-    s->DrawSimple(0, -30, 100);
+    SpriteDraw_Draw(s, 0xFFFFFF, 0, -30, 100, 1, 1, 0, 1);
+    SpriteDraw_DrawSimple(s, 0, -30, 100);
     EXPECT_EQ(g_Batch.count, 0); // both culled: nothing reserved
-    s->Draw(0xFFFFFF, 0, -30, 100, 2, 2, 0, 1);
+    SpriteDraw_Draw(s, 0xFFFFFF, 0, -30, 100, 2, 2, 0, 1);
     EXPECT_EQ(g_Batch.count, 6);
     Graphics_Flush();
     EXPECT_EQ(GLFixture_Pixel(0, 100), WHITE);
@@ -208,7 +211,7 @@ TEST_F(SpriteDrawTest, CullingByTheScaledRadius)
     // A rotated view never culls the transformed draw.
     Graphics_SetViewArea(0, 0, 640, 480, 30);
     ASSERT_TRUE(Graphics_ViewRotated());
-    s->Draw(0xFFFFFF, 0, -3000, 100, 1, 1, 0, 1);
+    SpriteDraw_Draw(s, 0xFFFFFF, 0, -3000, 100, 1, 1, 0, 1);
     EXPECT_EQ(g_Batch.count, 6);
     Graphics_Flush();
     Graphics_SetViewArea(0, 0, 640, 480, 0);
@@ -223,8 +226,8 @@ TEST_F(SpriteDrawTest, CullingByTheScaledRadius)
     for (bool cameraMode : {true, false}) {
         SCOPED_TRACE(cameraMode);
         GameData_NewFormat = cameraMode;
-        s->Draw(0xFFFFFF, 0, -3000, 100, 1, 1, 0, 1);
-        s->DrawSimple(0, -3000, 100);
+        SpriteDraw_Draw(s, 0xFFFFFF, 0, -3000, 100, 1, 1, 0, 1);
+        SpriteDraw_DrawSimple(s, 0, -3000, 100);
         EXPECT_EQ(g_Batch.count, cameraMode ? 12 : 0);
         Graphics_Flush();
     }
@@ -233,20 +236,20 @@ TEST_F(SpriteDrawTest, CullingByTheScaledRadius)
 
 TEST_F(SpriteDrawTest, NothingDrawnAndFailuresReported)
 {
-    S(FOUR)->DrawStretched(0, 0xFFFFFF, 10, 10, 0, 16, 1);
-    S(FOUR)->DrawStretched(0, 0xFFFFFF, 10, 10, 16, -1, 1);
+    SpriteDraw_DrawStretched(S(FOUR), 0, 0xFFFFFF, 10, 10, 0, 16, 1);
+    SpriteDraw_DrawStretched(S(FOUR), 0, 0xFFFFFF, 10, 10, 16, -1, 1);
     EXPECT_EQ(g_Batch.count, 0);
     testing::internal::CaptureStdout();
-    S(BROKEN)->DrawSimple(0, 50, 50);
-    S(BROKEN)->Draw(0xFFFFFF, 0, 50, 50, 1, 1, 0, 1);
+    SpriteDraw_DrawSimple(S(BROKEN), 0, 50, 50);
+    SpriteDraw_Draw(S(BROKEN), 0xFFFFFF, 0, 50, 50, 1, 1, 0, 1);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(GameLoadTest::Count(out, "Error attempting to draw sprite broken\n"), 2u) << out;
     EXPECT_EQ(g_Batch.count, 0);
     // A vector sprite has no part to draw and says nothing.
     testing::internal::CaptureStdout();
-    S(VECTOR)->DrawPart(0, 0xFFFFFF, 0, 0, 4, 4, 0, 0, 1, 1, 1);
-    S(SKELETON)->DrawStretched(0, 0xFFFFFF, 0, 0, 10, 10, 1);
-    S(SKELETON)->DrawTiled(0, true, true, 0xFFFFFF, 0, 0, 1, 1, 0, 0, 64, 64, 1);
+    SpriteDraw_DrawPart(S(VECTOR), 0, 0xFFFFFF, 0, 0, 4, 4, 0, 0, 1, 1, 1);
+    SpriteDraw_DrawStretched(S(SKELETON), 0, 0xFFFFFF, 0, 0, 10, 10, 1);
+    SpriteDraw_DrawTiled(S(SKELETON), 0, true, true, 0xFFFFFF, 0, 0, 1, 1, 0, 0, 64, 64, 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(g_ErrorFlag);
     EXPECT_EQ(g_Batch.count, 0);
@@ -259,10 +262,11 @@ TEST_F(SpriteDrawTest, NineSliceRefusedByTheDrawsThatCutFrames)
     ASSERT_TRUE(s->m_nineSlice->enabled);
     g_ErrorCatching = true;
     void (*const draws[])(CSprite*) = {
-        [](CSprite* n) { n->DrawPart(0, 0xFFFFFF, 0, 0, 8, 8, 10, 10, 1, 1, 1); },
-        [](CSprite* n) { n->DrawGeneral(0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0, 0, 8, 8, 10, 10, 1, 1, 0, 1); },
-        [](CSprite* n) { n->DrawPos(0, 0xFFFFFF, 0, 0, 8, 0, 8, 8, 0, 8, 1); },
-        [](CSprite* n) { n->DrawTiled(0, true, true, 0xFFFFFF, 0, 0, 1, 1, 0, 0, 64, 64, 1); },
+        [](CSprite* n) { SpriteDraw_DrawPart(n, 0, 0xFFFFFF, 0, 0, 8, 8, 10, 10, 1, 1, 1); },
+        [](CSprite* n) { SpriteDraw_DrawGeneral(n, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0, 0, 8, 8, 10, 10, 1, 1,
+            0, 1); },
+        [](CSprite* n) { SpriteDraw_DrawPos(n, 0, 0xFFFFFF, 0, 0, 8, 0, 8, 8, 0, 8, 1); },
+        [](CSprite* n) { SpriteDraw_DrawTiled(n, 0, true, true, 0xFFFFFF, 0, 0, 1, 1, 0, 0, 64, 64, 1); },
     };
     for (auto draw : draws) {
         g_ErrorFlag = false;
@@ -271,10 +275,10 @@ TEST_F(SpriteDrawTest, NineSliceRefusedByTheDrawsThatCutFrames)
         EXPECT_EQ(g_Batch.count, 0);
     }
     g_ErrorCatching = false;
-    EXPECT_THROW(s->DrawPart(0, 0xFFFFFF, 0, 0, 8, 8, 10, 10, 1, 1, 1), ZyQSLException);
+    EXPECT_THROW(SpriteDraw_DrawPart(s, 0, 0xFFFFFF, 0, 0, 8, 8, 10, 10, 1, 1, 1), ZyQSLException);
     // Disabled, the same draw goes through.
     s->m_nineSlice->enabled = false;
-    s->DrawPart(0, 0xFFFFFF, 0, 0, 8, 8, 10, 10, 1, 1, 1);
+    SpriteDraw_DrawPart(s, 0, 0xFFFFFF, 0, 0, 8, 8, 10, 10, 1, 1, 1);
     EXPECT_EQ(g_Batch.count, 6);
 }
 
@@ -290,7 +294,7 @@ TEST_F(SpriteDrawTest, DirectNineSliceStretchesEveryCell)
         {10, 10, {10, 18, 26}, {10, 18, 26}}, // grows to 16 × 16: the middle is empty
     };
     for (const Case& c : cases) {
-        s->DrawStretched(0, 0xFFFFFF, 10, 10, c.w, c.h, 1);
+        SpriteDraw_DrawStretched(s, 0, 0xFFFFFF, 10, 10, c.w, c.h, 1);
         ASSERT_EQ(g_Batch.count, 54);
         std::set<float> columns, rows;
         for (int i = 0; i < 54; i++) {
@@ -307,7 +311,7 @@ TEST_F(SpriteDrawTest, DirectNineSliceStretchesEveryCell)
     // Insets that fill the frame leave the middle without width instead of dividing by zero.
     s->m_nineSlice->left = 16;
     s->m_nineSlice->right = 16;
-    s->DrawStretched(0, 0xFFFFFF, 0, 0, 100, 40, 1);
+    SpriteDraw_DrawStretched(s, 0, 0xFFFFFF, 0, 0, 100, 40, 1);
     ASSERT_EQ(g_Batch.count, 54);
     for (int i = 0; i < 54; i++)
         EXPECT_TRUE(Pending()[i].x == 0 || Pending()[i].x == 16 || Pending()[i].x == 32) << Pending()[i].x;
@@ -316,23 +320,23 @@ TEST_F(SpriteDrawTest, DirectNineSliceStretchesEveryCell)
 TEST_F(SpriteDrawTest, BoundingBoxesFromReadBackFrames)
 {
     CSprite* one = S(SPARSE_ONE);
-    one->ComputeBoundingBox();
+    SpriteDraw_ComputeBoundingBox(one);
     EXPECT_EQ(Box(one), (std::vector<int32_t>{3, 5, 3, 5}));
     one->SetBoundingBox(1, 1, 2, 2); // not manual: ignored
     EXPECT_EQ(Box(one), (std::vector<int32_t>{3, 5, 3, 5}));
-    one->SetBoundingBoxMode(3);
+    SpriteDraw_SetBoundingBoxMode(one, 3);
     EXPECT_EQ(one->m_bboxMode, 0u);
-    one->SetBoundingBoxMode(1);
+    SpriteDraw_SetBoundingBoxMode(one, 1);
     EXPECT_EQ(Box(one), (std::vector<int32_t>{0, 0, 15, 15}));
-    one->SetBoundingBoxMode(0);
+    SpriteDraw_SetBoundingBoxMode(one, 0);
     EXPECT_EQ(Box(one), (std::vector<int32_t>{3, 5, 3, 5}));
 
     CSprite* two = S(SPARSE_TWO); // a fully transparent frame adds nothing
-    two->ComputeBoundingBox();
+    SpriteDraw_ComputeBoundingBox(two);
     EXPECT_EQ(Box(two), (std::vector<int32_t>{3, 5, 3, 5}));
 
     CSprite* trimmed = S(TRIMMED_ONE);
-    ASSERT_TRUE(trimmed->ReadBackFrames());
+    ASSERT_TRUE(SpriteDraw_ReadBackFrames(trimmed));
     ASSERT_EQ(trimmed->m_bitmapCount, 1);
     const CBitmap32* b = trimmed->m_bitmaps[0];
     ASSERT_EQ(b->m_width, 16);
@@ -341,16 +345,21 @@ TEST_F(SpriteDrawTest, BoundingBoxesFromReadBackFrames)
         for (int x = 0; x < 16; x++)
             EXPECT_EQ(b->m_pixels[y * 16 + x], x == 3 && y == 5 ? 0x80FFFFFFu : 0u) << x << "," << y;
 
-    EXPECT_FALSE(S(BROKEN)->ReadBackFrames());
+    EXPECT_FALSE(SpriteDraw_ReadBackFrames(S(BROKEN)));
 }
+
+// A sprite on the stack frees what it holds when it goes, as the table's sprites are destroyed.
+struct LocalSprite : CSprite {
+    ~LocalSprite() { SpriteDraw_Clear(this); }
+};
 
 TEST_F(SpriteDrawTest, FrameBoundsByEntryOrOpaquePixels)
 {
     auto bounds = [](const CSprite& s, int32_t frame) {
-        const SpriteBox b = s.GetFrameBounds(frame);
+        const SpriteBox b = SpriteDraw_GetFrameBounds(&s, frame);
         return std::vector<int32_t>{b.left, b.top, b.right, b.bottom};
     };
-    CSprite own;
+    LocalSprite own;
     own.m_frameCount = 2;
     own.m_bitmaps = static_cast<CBitmap32**>(MemoryManager::Alloc(2 * sizeof(CBitmap32*), __FILE__, __LINE__, true));
     own.m_bitmapCount = 2;
@@ -365,8 +374,8 @@ TEST_F(SpriteDrawTest, FrameBoundsByEntryOrOpaquePixels)
     EXPECT_EQ(bounds(own, 0), (std::vector<int32_t>{3, 1, 6, 5}));
     EXPECT_EQ(bounds(own, 1), (std::vector<int32_t>{3, 1, 5, 5}));
     // With entries: the place in the full image and the size on the page.
-    own.CreateTextures();
-    own.CreateTextureEntries();
+    SpriteDraw_CreateTextures(&own);
+    SpriteDraw_CreateTextureEntries(&own);
     ASSERT_NE(own.m_entries, nullptr);
     EXPECT_EQ(bounds(own, 0), (std::vector<int32_t>{0, 0, 8, 6}));
     own.m_entries[1]->targetX = 2;
@@ -387,34 +396,34 @@ TEST_F(SpriteDrawTest, TexturesEntriesAndCopies)
 
     // A run-time sprite: frames read back from the page, then a page and an owned entry per bitmap.
     CSprite* made = Sprite_Data(Sprite_Create());
-    made->CopyFrom(four);
+    SpriteDraw_CopyFrom(made, four);
     EXPECT_EQ(made->m_frameCount, 4);
     EXPECT_NE(made->m_entries, four->m_entries); // its own array of the same game-file entries
     EXPECT_EQ(made->m_entries[2], four->m_entries[2]);
     EXPECT_FALSE(made->m_ownsEntries);
-    ASSERT_TRUE(four->ReadBackFrames());
+    ASSERT_TRUE(SpriteDraw_ReadBackFrames(four));
     // The copy keeps its own name, index, speed and rotated-box flag.
     int32_t copyIndex = Sprite_Create();
     CSprite* copy = Sprite_Data(copyIndex);
     copy->m_rotatedBox = true;
     copy->m_playbackSpeed = 3;
-    S(NINE)->ReadBackFrames();
+    SpriteDraw_ReadBackFrames(S(NINE));
     S(NINE)->m_rotatedBox = false;
-    copy->CopyFrom(S(NINE));
+    SpriteDraw_CopyFrom(copy, S(NINE));
     EXPECT_EQ(copy->m_index, copyIndex);
     EXPECT_STREQ(copy->m_name, Sprite_GetName(copyIndex));
     EXPECT_TRUE(copy->m_rotatedBox);
     EXPECT_EQ(copy->m_playbackSpeed, 3.0f);
     EXPECT_EQ(copy->m_frameCount, 1);
     EXPECT_EQ(copy->m_cullRadius, 46);
-    CSprite plain;
-    plain.CopyFrom(four);
+    LocalSprite plain;
+    SpriteDraw_CopyFrom(&plain, four);
     ASSERT_EQ(plain.m_bitmapCount, 4);
     EXPECT_NE(plain.m_bitmaps[3], four->m_bitmaps[3]);
     EXPECT_EQ(plain.m_bitmaps[3]->m_pixels[0], four->m_bitmaps[3]->m_pixels[0]);
     EXPECT_EQ(plain.m_textureCount, 0); // entries in the game file: no pages of its own
 
-    CSprite own;
+    LocalSprite own;
     own.m_frameCount = 2;
     own.m_bitmaps = static_cast<CBitmap32**>(MemoryManager::Alloc(2 * sizeof(CBitmap32*), __FILE__, __LINE__, true));
     own.m_bitmapCount = 2;
@@ -422,8 +431,8 @@ TEST_F(SpriteDrawTest, TexturesEntriesAndCopies)
         own.m_bitmaps[i] = new CBitmap32();
         own.m_bitmaps[i]->InitFilled(8 + i, 4, 0xFFFFFF);
     }
-    own.CreateTextures();
-    own.CreateTextureEntries();
+    SpriteDraw_CreateTextures(&own);
+    SpriteDraw_CreateTextureEntries(&own);
     ASSERT_EQ(own.m_textureCount, 2);
     ASSERT_TRUE(own.m_ownsEntries);
     EXPECT_EQ(own.m_ownedEntryCount, 2);
@@ -436,27 +445,27 @@ TEST_F(SpriteDrawTest, TexturesEntriesAndCopies)
         EXPECT_EQ(e->fullHeight, 4);
         EXPECT_EQ(e->sourceX, 0);
     }
-    own.DrawSimple(1, 300, 300);
+    SpriteDraw_DrawSimple(&own, 1, 300, 300);
     Graphics_Flush();
     EXPECT_EQ(GLFixture_Pixel(308, 303), WHITE);
     EXPECT_EQ(GLFixture_Pixel(309, 303), BLACK);
 
     // A copy of a bitmap sprite with a nine-slice gets its own pages, entries and a new nine-slice.
-    CSprite deep;
-    deep.CopyFrom(&own);
+    LocalSprite deep;
+    SpriteDraw_CopyFrom(&deep, &own);
     EXPECT_EQ(deep.m_bitmapCount, 2);
     EXPECT_NE(deep.m_bitmaps[0], own.m_bitmaps[0]);
     EXPECT_TRUE(deep.m_ownsEntries);
     EXPECT_NE(deep.m_textures[0], own.m_textures[0]);
-    copy->CopyFrom(S(NINE));
+    SpriteDraw_CopyFrom(copy, S(NINE));
     ASSERT_NE(copy->m_nineSlice, nullptr);
     EXPECT_NE(copy->m_nineSlice, S(NINE)->m_nineSlice);
     EXPECT_EQ(copy->m_nineSlice->left, 8);
     EXPECT_TRUE(copy->m_nineSlice->enabled);
 
     // From a vector or skeleton sprite nothing changes.
-    deep.CopyFrom(S(VECTOR));
-    deep.CopyFrom(S(SKELETON));
+    SpriteDraw_CopyFrom(&deep, S(VECTOR));
+    SpriteDraw_CopyFrom(&deep, S(SKELETON));
     EXPECT_EQ(deep.m_bitmapCount, 2);
     EXPECT_EQ(deep.m_frameCount, 2);
 }
@@ -467,9 +476,9 @@ TEST_F(SpriteDrawTest, DrawsAreProfiledInTheirSections)
     Profiler_SetEnabled(true);
     Profiler_BeginFrame();
     ASSERT_TRUE(g_ProfilerActive);
-    S(FOUR)->Draw(0xFFFFFF, 0, 20, 20, 1, 1, 0, 1);
-    S(FOUR)->Draw(0xFFFFFF, 0, -500, 20, 1, 1, 0, 1); // culled: the section is closed all the same
-    S(FOUR)->DrawSimple(0, 40, 20);
+    SpriteDraw_Draw(S(FOUR), 0xFFFFFF, 0, 20, 20, 1, 1, 0, 1);
+    SpriteDraw_Draw(S(FOUR), 0xFFFFFF, 0, -500, 20, 1, 1, 0, 1); // culled: the section is closed all the same
+    SpriteDraw_DrawSimple(S(FOUR), 0, 40, 20);
     uint64_t draws = 0, simple = 0;
     for (int32_t n = g_Profiler.nodes[0].firstChild; n >= 0; n = g_Profiler.nodes[n].nextSibling) {
         if (g_Profiler.nodes[n].key == Profiler_Key(PROFILER_KIND_SECTION, PROFILER_SECTION_SPRITE_DRAW))
@@ -498,9 +507,9 @@ TEST_F(SpriteDrawTest, InstanceDrawsTakeTheIntegerPartOfTheImageIndex)
         SCOPED_TRACE(c.index);
         instance->i_imageindex = c.index;
         instance->i_x = 20;
-        S(FOUR)->DrawInstance(instance);
+        SpriteDraw_DrawInstance(S(FOUR), instance);
         instance->i_x = 60;
-        S(FOUR)->DrawInstanceSimple(instance);
+        SpriteDraw_DrawInstanceSimple(S(FOUR), instance);
         Graphics_Flush();
         EXPECT_EQ(GLFixture_Pixel(28, 108), c.colour);
         EXPECT_EQ(GLFixture_Pixel(68, 108), c.colour);
@@ -513,22 +522,22 @@ TEST_F(SpriteDrawTest, InstanceDrawsUseTheImageFieldsAndCullFirst)
     instance->i_imageindex = 5.5f; // frame 1 of four
     instance->i_imageblend = 0xFFFFFF;
     instance->i_imagealpha = 1;
-    S(BLOCK)->DrawInstance(instance);
-    S(BLOCK)->DrawInstanceSimple(instance);
+    SpriteDraw_DrawInstance(S(BLOCK), instance);
+    SpriteDraw_DrawInstanceSimple(S(BLOCK), instance);
     EXPECT_EQ(g_Batch.count, 0); // culled at scale 1
     instance->i_imagescalex = instance->i_imagescaley = 2;
-    S(BLOCK)->DrawInstance(instance);
+    SpriteDraw_DrawInstance(S(BLOCK), instance);
     EXPECT_EQ(g_Batch.count, 6);
     Graphics_Flush();
     EXPECT_EQ(GLFixture_Pixel(0, 100), WHITE);
 
     instance->i_x = 200;
     instance->i_y = 200;
-    S(FOUR)->DrawInstanceSimple(instance); // untransformed, frame 1
+    SpriteDraw_DrawInstanceSimple(S(FOUR), instance); // untransformed, frame 1
     instance->i_x = 300;
     instance->i_y = 300;
     instance->i_imageblend = 0x0000FF;
-    S(BLOCK)->DrawInstance(instance); // tinted red, twice the size about the origin
+    SpriteDraw_DrawInstance(S(BLOCK), instance); // tinted red, twice the size about the origin
     Graphics_Flush();
     EXPECT_EQ(GLFixture_Pixel(208, 208), GREEN);
     EXPECT_EQ(GLFixture_Pixel(220, 220), BLACK);

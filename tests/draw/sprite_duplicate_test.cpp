@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "draw/sprite_lifetime.h"
 #include "draw/sprite_runtime.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gamedata/gamedata_textures.h"
@@ -86,9 +87,9 @@ TEST_F(SpriteDuplicate, GameFileFramesAreReadBackIntoOwnedFrames)
     CBitmap32 extra;
     std::vector<uint32_t> blue(16 * 16, 0xFFFF0000u);
     extra.InitFromPixels32(reinterpret_cast<const uint8_t*>(blue.data()), 16, 16, false, false);
-    EXPECT_TRUE(Sprite_Data(first)->AddFrameFromBitmap(&extra, false, false, true));
+    EXPECT_TRUE(SpriteDraw_AddFrameFromBitmap(Sprite_Data(first), &extra, false, false, true));
     EXPECT_EQ(Sprite_Data(first)->m_frameCount, 3);
-    EXPECT_FALSE(Sprite_Data(0)->AddFrameFromBitmap(&extra, false, false, true));
+    EXPECT_FALSE(SpriteDraw_AddFrameFromBitmap(Sprite_Data(0), &extra, false, false, true));
 }
 
 TEST_F(SpriteDuplicate, APreciseCopyCollidesByTheAlphaOfItsReadBackFrames)

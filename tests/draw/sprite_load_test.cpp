@@ -8,6 +8,8 @@
 #include "anim/sequence.h"
 #include "core/hash_map.h"
 #include "draw/nine_slice.h"
+#include "draw/sprite_lifetime.h"
+#include "draw/sprite_record.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gamedata/gamedata_vector.h"
 #include "gpu/texture_draw.h"
@@ -186,7 +188,7 @@ TEST_F(SpriteLoadTest, SizesAndOriginsAtTheIntegerEndsKeepRadiusAndBoxInRange)
         SCOPED_TRACE(::testing::Message() << "sprite " << i);
         CSprite* s = Sprite_Data(i);
         EXPECT_EQ(s->m_cullRadius, c.radius);
-        s->SetBoundingBoxMode(SPRITE_BBOX_FULL);
+        SpriteDraw_SetBoundingBoxMode(s, SPRITE_BBOX_FULL);
         EXPECT_EQ((std::vector<int32_t>{s->m_bbox.left, s->m_bbox.top, s->m_bbox.right, s->m_bbox.bottom}),
             (std::vector<int32_t>{0, 0, c.right, c.bottom}));
     }
@@ -313,7 +315,7 @@ TEST_F(SpriteLoadTest, NineSliceAndSequenceBlocks)
     EXPECT_EQ(std::vector<int32_t>(n->tileModes, n->tileModes + 5), std::vector<int32_t>(modes, modes + 5));
     EXPECT_TRUE(n->changed);
     // Detaching lets the collector take the nine-slice; the sprite forgets its proxy.
-    sprite->SetNineSlice(nullptr);
+    SpriteDraw_SetNineSlice(sprite, nullptr);
     EXPECT_EQ(sprite->m_proxy, nullptr);
     GC_CollectAll();
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/memory_manager.h"
+#include "draw/sprite_lifetime.h"
+#include "draw/sprite_masks.h"
 #include "gpu/bitmap32.h"
 #include "gpu/texture_draw.h"
 #include "sprite/sprite_table.h"
@@ -62,7 +64,7 @@ protected:
 TEST_F(SpriteMasks, BuiltFromAlphaOnlyForPreciseTransparentSpritesWithTheirOwnFrames)
 {
     CSprite* s = Make(3, 1, {{0, 1, 255}, {7, 0, 0}});
-    s->BuildMasks();
+    SpriteDraw_BuildMasks(s);
     ASSERT_TRUE(s->m_masksBuilt);
     ASSERT_EQ(s->m_maskCount, 2);
     EXPECT_EQ(Mask(s, 0), (std::vector<uint8_t>{0, 1, 1}));
@@ -93,7 +95,7 @@ TEST_F(SpriteMasks, BuiltFromAlphaOnlyForPreciseTransparentSpritesWithTheirOwnFr
             t->m_entries = static_cast<TexturePageEntry**>(MemoryManager::Alloc(sizeof sharedList, __FILE__, __LINE__, false));
         if (c.gameFileEntries)
             std::copy(sharedList, sharedList + 2, t->m_entries);
-        t->BuildMasks();
+        SpriteDraw_BuildMasks(t);
         EXPECT_FALSE(t->m_masksBuilt);
         EXPECT_EQ(t->m_maskCount, 0);
         t->m_kind = SPRITE_KIND_BITMAP;
@@ -106,7 +108,7 @@ TEST_F(SpriteMasks, BoxModesClampTheManualBoxAndToleranceDecidesThePixels)
     alpha[5 * 32 + 7] = 1;
     alpha[20 * 32 + 3] = 200;
     CSprite* s = Make(32, 32, {alpha});
-    s->SetCollisionMask(true, SPRITE_BBOX_MANUAL, SpriteBox{-5, -5, 1000, 1000}, 0, 0);
+    SpriteDraw_SetCollisionMask(s, true, SPRITE_BBOX_MANUAL, SpriteBox{-5, -5, 1000, 1000}, 0, 0);
     EXPECT_EQ(s->m_bbox.left, 0);
     EXPECT_EQ(s->m_bbox.top, 0);
     EXPECT_EQ(s->m_bbox.right, 31);
@@ -117,22 +119,22 @@ TEST_F(SpriteMasks, BoxModesClampTheManualBoxAndToleranceDecidesThePixels)
     EXPECT_EQ(mask[20 * 32 + 3], 1);
     EXPECT_EQ(std::count(mask.begin(), mask.end(), 1), 2);
 
-    s->SetCollisionMask(true, SPRITE_BBOX_FULL, SpriteBox{}, 0, 0xFF000000u);
+    SpriteDraw_SetCollisionMask(s, true, SPRITE_BBOX_FULL, SpriteBox{}, 0, 0xFF000000u);
     EXPECT_EQ(s->m_bbox.right, 31);
     mask = Mask(s, 0);
     EXPECT_EQ(std::count(mask.begin(), mask.end(), 1), 0) << "no alpha exceeds 255";
 
     // Automatic: the box of the pixels above the tolerance.
-    s->SetCollisionMask(true, SPRITE_BBOX_AUTOMATIC, SpriteBox{}, 0, 0);
+    SpriteDraw_SetCollisionMask(s, true, SPRITE_BBOX_AUTOMATIC, SpriteBox{}, 0, 0);
     EXPECT_EQ(s->m_bbox.left, 3);
     EXPECT_EQ(s->m_bbox.top, 5);
     EXPECT_EQ(s->m_bbox.right, 7);
     EXPECT_EQ(s->m_bbox.bottom, 20);
-    s->SetCollisionMask(true, SPRITE_BBOX_AUTOMATIC, SpriteBox{}, 0, 100u << 24);
+    SpriteDraw_SetCollisionMask(s, true, SPRITE_BBOX_AUTOMATIC, SpriteBox{}, 0, 100u << 24);
     EXPECT_EQ(s->m_bbox.left, 3);
     EXPECT_EQ(s->m_bbox.right, 3);
     EXPECT_EQ(s->m_bbox.top, 20);
-    s->SetCollisionMask(true, SPRITE_BBOX_AUTOMATIC, SpriteBox{}, 0, 0xFF000000u);
+    SpriteDraw_SetCollisionMask(s, true, SPRITE_BBOX_AUTOMATIC, SpriteBox{}, 0, 0xFF000000u);
     EXPECT_EQ(s->m_bbox.left, 0);
     EXPECT_EQ(s->m_bbox.right, 0);
     EXPECT_EQ(s->m_bbox.bottom, 0);
@@ -141,21 +143,21 @@ TEST_F(SpriteMasks, BoxModesClampTheManualBoxAndToleranceDecidesThePixels)
 TEST_F(SpriteMasks, ShapesOverTheBox)
 {
     CSprite* s = Make(10, 10, {std::vector<uint8_t>(100, 0)});
-    s->SetCollisionMask(true, SPRITE_BBOX_MANUAL, SpriteBox{0, 0, 9, 9}, 2, 0);
+    SpriteDraw_SetCollisionMask(s, true, SPRITE_BBOX_MANUAL, SpriteBox{0, 0, 9, 9}, 2, 0);
     std::vector<uint8_t> ellipse = Mask(s, 0);
     EXPECT_EQ(ellipse[4 * 10 + 0], 1) << "(0, 4) lies inside the ellipse of radii 4.5";
     EXPECT_EQ(ellipse[0], 0) << "(0, 0) does not";
     EXPECT_EQ(ellipse[4 * 10 + 4], 1);
     EXPECT_EQ(ellipse[9 * 10 + 9], 0);
 
-    s->SetCollisionMask(true, SPRITE_BBOX_MANUAL, SpriteBox{2, 3, 4, 5}, 1, 0);
+    SpriteDraw_SetCollisionMask(s, true, SPRITE_BBOX_MANUAL, SpriteBox{2, 3, 4, 5}, 1, 0);
     std::vector<uint8_t> rectangle = Mask(s, 0);
     EXPECT_EQ(std::count(rectangle.begin(), rectangle.end(), 1), 9);
     EXPECT_EQ(rectangle[3 * 10 + 2], 1);
     EXPECT_EQ(rectangle[5 * 10 + 4], 1);
     EXPECT_EQ(rectangle[2 * 10 + 2], 0);
 
-    s->SetCollisionMask(true, SPRITE_BBOX_MANUAL, SpriteBox{0, 0, 8, 8}, 3, 0);
+    SpriteDraw_SetCollisionMask(s, true, SPRITE_BBOX_MANUAL, SpriteBox{0, 0, 8, 8}, 3, 0);
     std::vector<uint8_t> diamond = Mask(s, 0);
     EXPECT_EQ(diamond[4 * 10 + 0], 1);
     EXPECT_EQ(diamond[4 * 10 + 4], 1);
@@ -166,11 +168,11 @@ TEST_F(SpriteMasks, ShapesOverTheBox)
 TEST_F(SpriteMasks, LaterFramesUniteWithFrameZeroUnlessSeparate)
 {
     CSprite* s = Make(2, 1, {{255, 0}, {0, 255}, {0, 0}});
-    s->SetCollisionMask(false, SPRITE_BBOX_FULL, SpriteBox{}, 0, 0);
+    SpriteDraw_SetCollisionMask(s, false, SPRITE_BBOX_FULL, SpriteBox{}, 0, 0);
     EXPECT_EQ(Mask(s, 0), (std::vector<uint8_t>{1, 0}));
     EXPECT_EQ(Mask(s, 1), (std::vector<uint8_t>{1, 1}));
     EXPECT_EQ(Mask(s, 2), (std::vector<uint8_t>{1, 0}));
-    s->SetCollisionMask(true, SPRITE_BBOX_FULL, SpriteBox{}, 0, 0);
+    SpriteDraw_SetCollisionMask(s, true, SPRITE_BBOX_FULL, SpriteBox{}, 0, 0);
     EXPECT_EQ(Mask(s, 1), (std::vector<uint8_t>{0, 1}));
     EXPECT_EQ(Mask(s, 2), (std::vector<uint8_t>{0, 0}));
 }
@@ -179,7 +181,7 @@ TEST_F(SpriteMasks, AutomaticModeTrimsOwnedEntriesAndGameFileSpritesOnlyDropThei
 {
     CSprite* s = Make(4, 4, {{0, 0, 0, 0, 0, 0, 9, 0, 0, 9, 9, 0, 0, 0, 0, 0}, std::vector<uint8_t>(16, 0)});
     OwnEntries(s);
-    s->SetCollisionMask(true, SPRITE_BBOX_AUTOMATIC, SpriteBox{}, 0, 0);
+    SpriteDraw_SetCollisionMask(s, true, SPRITE_BBOX_AUTOMATIC, SpriteBox{}, 0, 0);
     const TexturePageEntry* e = s->m_entries[0];
     EXPECT_EQ(e->targetX, 1);
     EXPECT_EQ(e->targetY, 1);
@@ -208,7 +210,7 @@ TEST_F(SpriteMasks, AutomaticModeTrimsOwnedEntriesAndGameFileSpritesOnlyDropThei
     g->m_storedMaskCount = 1;
     g->DecodeStoredMasks();
     ASSERT_TRUE(g->m_masksBuilt);
-    g->SetCollisionMask(true, SPRITE_BBOX_MANUAL, SpriteBox{5, 5, 9, 9}, 1, 0);
+    SpriteDraw_SetCollisionMask(g, true, SPRITE_BBOX_MANUAL, SpriteBox{5, 5, 9, 9}, 1, 0);
     EXPECT_FALSE(g->m_masksBuilt);
     EXPECT_EQ(g->m_bbox.left, 0);
     EXPECT_TRUE(g->CollidePoint(0, SpriteBox{0, 0, 0, 0}, 0, 0, 0, 1, 1, 0, 0)) << "the stored mask came back";

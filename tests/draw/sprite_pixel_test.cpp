@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "draw/sprite_lifetime.h"
 #include "sprite/sprite_table.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/sprite_lifetime.h"
 #include "jpeg_writer.h"
 #include "core/memory_manager.h"
 #include "draw/sprite_runtime.h"
@@ -165,9 +166,9 @@ TEST_F(SpriteRuntime, MissingAndUndecodableFilesLeaveNoSlot)
     // Only the bytes there are decide the kind.
     const uint8_t two[] = {0xFF, 0xD8};
     const uint8_t gif[] = {'G', 'I', 'F'};
-    EXPECT_EQ(Sprite_SniffImage(two, 2), SPRITE_IMAGE_OTHER);
-    EXPECT_EQ(Sprite_SniffImage(gif, 3), SPRITE_IMAGE_OTHER);
-    EXPECT_EQ(Sprite_SniffImage(two, 0), SPRITE_IMAGE_OTHER);
+    EXPECT_EQ(SpriteDraw_SniffImage(two, 2), SPRITE_IMAGE_OTHER);
+    EXPECT_EQ(SpriteDraw_SniffImage(gif, 3), SPRITE_IMAGE_OTHER);
+    EXPECT_EQ(SpriteDraw_SniffImage(two, 0), SPRITE_IMAGE_OTHER);
 }
 
 TEST_F(SpriteRuntime, TheFirstBytesDecideTheDecoderNotTheName)
@@ -251,7 +252,7 @@ TEST_F(SpriteRuntime, MergeResizesTheSourceFramesOrRaises)
     int32_t big = Sprite_Add("strip.png", Options(3, false, false));
     int32_t small = Sprite_Add("small.png", Options(1, false, false));
     CSprite* s = Sprite_Data(big);
-    s->Merge(Sprite_Data(small));
+    SpriteDraw_Merge(s, Sprite_Data(small));
     ASSERT_EQ(s->m_frameCount, 4);
     ASSERT_EQ(s->m_bitmapCount, 4);
     EXPECT_EQ(s->m_bitmaps[3]->m_width, 32);
@@ -262,9 +263,11 @@ TEST_F(SpriteRuntime, MergeResizesTheSourceFramesOrRaises)
     EXPECT_EQ(s->m_ownedEntryCount, 4);
 
     CSprite* empty = Sprite_Data(Sprite_Create());
-    EXPECT_NE(Raised([&] { empty->Merge(s); }).find("sprite_merge() requires the destination sprite to have been duplicated"),
+    EXPECT_NE(Raised([&] { SpriteDraw_Merge(empty, s); })
+                  .find("sprite_merge() requires the destination sprite to have been duplicated"),
         std::string::npos);
-    EXPECT_NE(Raised([&] { s->Merge(empty); }).find("sprite_merge() requires the source sprite to have been duplicated"),
+    EXPECT_NE(Raised([&] { SpriteDraw_Merge(s, empty); })
+                  .find("sprite_merge() requires the source sprite to have been duplicated"),
         std::string::npos);
     EXPECT_EQ(s->m_frameCount, 4);
 }
@@ -281,11 +284,11 @@ TEST_F(SpriteRuntime, AlphaFromAnotherSpriteAndFramesFromBitmaps)
     CSprite* t = Sprite_Data(target);
     // Three target frames over two source frames: frame 2 wraps to source frame 0.
     CBitmap32 extra = MakeBitmap(2, 1, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
-    ASSERT_TRUE(t->AddFrameFromBitmap(&extra, false, false, true));
-    ASSERT_TRUE(t->AddFrameFromBitmap(&extra, false, false, true));
+    ASSERT_TRUE(SpriteDraw_AddFrameFromBitmap(t, &extra, false, false, true));
+    ASSERT_TRUE(SpriteDraw_AddFrameFromBitmap(t, &extra, false, false, true));
     ASSERT_EQ(t->m_frameCount, 3);
     t->m_bbox = SpriteBox{1, 0, 1, 0};
-    t->SetAlphaFromSprite(Sprite_Data(mask));
+    SpriteDraw_SetAlphaFromSprite(t, Sprite_Data(mask));
     EXPECT_EQ(Pixel(t, 0, 0, 0) >> 24, 0x5Au) << "min(0xC0, 90)";
     EXPECT_EQ(Pixel(t, 1, 0, 0) >> 24, 0xFFu);
     EXPECT_EQ(Pixel(t, 1, 1, 0) >> 24, 0u);
@@ -294,17 +297,17 @@ TEST_F(SpriteRuntime, AlphaFromAnotherSpriteAndFramesFromBitmaps)
 
     // A new frame is brought to the sprite's size.
     CBitmap32 wide = MakeBitmap(8, 3, [](int32_t x, int32_t) { return 0xFF000000u | uint32_t(x); });
-    ASSERT_TRUE(t->AddFrameFromBitmap(&wide, false, false, false));
+    ASSERT_TRUE(SpriteDraw_AddFrameFromBitmap(t, &wide, false, false, false));
     EXPECT_EQ(t->m_bitmaps[3]->m_width, 2);
     EXPECT_EQ(t->m_bitmaps[3]->m_height, 1);
     EXPECT_EQ(Pixel(t, 3, 1, 0) & 0xFF, 4u);
 
     CSprite* fresh = Sprite_Data(Sprite_Create());
-    EXPECT_NE(Raised([&] { fresh->SetAlphaFromSprite(t); })
+    EXPECT_NE(Raised([&] { SpriteDraw_SetAlphaFromSprite(fresh, t); })
                   .find("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated"),
         std::string::npos);
-    fresh->SetAlphaFromSprite(nullptr); // no frames in the source: nothing
-    fresh->SetFromBitmap(&wide, true, false, false, true, 1, 2, false);
+    SpriteDraw_SetAlphaFromSprite(fresh, nullptr); // no frames in the source: nothing
+    SpriteDraw_SetFromBitmap(fresh, &wide, true, false, false, true, 1, 2, false);
     EXPECT_EQ(fresh->m_width, 8);
     EXPECT_EQ(fresh->m_frameCount, 1);
     EXPECT_EQ(fresh->m_xOrigin, 1);

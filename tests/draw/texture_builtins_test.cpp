@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/sprite_lifetime.h"
 #include "gpu/draw_colour.h"
 #include "draw/font.h"
 #include "draw/graphics_registration.h"

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "draw/sprite_lifetime.h"
+#include "draw/sprite_record.h"
 #include "jpeg_writer.h"
 
 #include "core/memory_manager.h"
@@ -111,7 +113,7 @@ protected:
     bool Read(const GDVector& v, int32_t originX = 0, int32_t originY = 0)
     {
         data = GD_VectorData(v);
-        return sprite->ReadVectorData(data.data(), int64_t(data.size()), originX, originY);
+        return SpriteDraw_ReadVectorData(sprite, data.data(), int64_t(data.size()), originX, originY);
     }
     static const BatchVertex* Textured() { return reinterpret_cast<const BatchVertex*>(g_Batch.memory); }
     // The colour word of pending untextured vertex i.
@@ -190,7 +192,7 @@ TEST_F(VectorSpriteTest, FrameBoundsFromTheFrameTable)
         SpriteBox box;
     } cases[] = {{0, {0, 0, 30, 40}}, {1, {-2, 1, 10, 5}}, {2, {0, 0, 0, 0}}, {-1, {0, 0, 0, 0}}};
     for (const auto& c : cases) {
-        const SpriteBox b = sprite->GetFrameBounds(c.frame);
+        const SpriteBox b = SpriteDraw_GetFrameBounds(sprite, c.frame);
         EXPECT_EQ((std::vector<int32_t>{b.left, b.top, b.right, b.bottom}),
             (std::vector<int32_t>{c.box.left, c.box.top, c.box.right, c.box.bottom}))
             << "frame " << c.frame;
@@ -220,7 +222,7 @@ TEST_F(VectorSpriteTest, DamagedDataIsRejected)
     const std::vector<uint8_t> whole = data;
     // Every cut of the data is refused and leaves no tables.
     for (size_t cut = 0; cut < whole.size(); cut++) {
-        EXPECT_FALSE(sprite->ReadVectorData(whole.data(), int64_t(cut), 0, 0)) << cut;
+        EXPECT_FALSE(SpriteDraw_ReadVectorData(sprite, whole.data(), int64_t(cut), 0, 0)) << cut;
         EXPECT_EQ(sprite->m_vectorShapes, nullptr);
     }
     // Indices and counts that name nothing.
@@ -244,16 +246,16 @@ TEST_F(VectorSpriteTest, DamagedDataIsRejected)
         data = GD_VectorData(damaged);
         if (std::string(c.what) == "inline bitmap length")
             data.resize(data.size() - 2048); // the stated length runs past the end
-        EXPECT_FALSE(sprite->ReadVectorData(data.data(), int64_t(data.size()), 0, 0)) << c.what;
+        EXPECT_FALSE(SpriteDraw_ReadVectorData(sprite, data.data(), int64_t(data.size()), 0, 0)) << c.what;
     }
     // Fill entries of the newest form must be among the sprite's entries.
     GDVector newest = v;
     newest.version = 8;
     newest.items[0].entry = 0;
     data = GD_VectorData(newest);
-    EXPECT_FALSE(sprite->ReadVectorData(data.data(), int64_t(data.size()), 0, 0));
+    EXPECT_FALSE(SpriteDraw_ReadVectorData(sprite, data.data(), int64_t(data.size()), 0, 0));
     sprite->m_vectorEntryCount = 1;
-    EXPECT_TRUE(sprite->ReadVectorData(data.data(), int64_t(data.size()), 0, 0));
+    EXPECT_TRUE(SpriteDraw_ReadVectorData(sprite, data.data(), int64_t(data.size()), 0, 0));
     sprite->m_vectorEntryCount = 0;
 }
 
@@ -289,7 +291,7 @@ TEST_F(VectorSpriteTest, AMaskCountTheDataCannotHoldIsRefusedBeforeItsTablesAreM
     std::memcpy(&one[at], &claimed, 4);
     g_largestHeapRequest = 0;
     MemoryManager::SetSystemHeap(LargestHeapRequest_Alloc, nullptr);
-    const bool read = sprite->ReadVectorData(one.data(), int64_t(one.size()), 0, 0);
+    const bool read = SpriteDraw_ReadVectorData(sprite, one.data(), int64_t(one.size()), 0, 0);
     MemoryManager::SetSystemHeap(nullptr, nullptr);
     EXPECT_FALSE(read);
     EXPECT_EQ(sprite->m_vectorShapes, nullptr);
@@ -428,7 +430,7 @@ TEST_F(VectorSpriteTest, FramesAndColoursIntoTheBatch)
         v.frames.push_back(GDVectorFrame{{}, {in}});
     }
     ASSERT_TRUE(Read(v));
-    sprite->DrawVector(-1, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
+    SpriteDraw_DrawVector(sprite, -1, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
     ASSERT_EQ(g_Batch.count, 6);
     EXPECT_EQ(g_Batch.layout, VERTEX_LAYOUT_COLOUR);
     EXPECT_EQ(PlainColour(0) & 0xFF, 90u);
@@ -443,7 +445,7 @@ TEST_F(VectorSpriteTest, FramesAndColoursIntoTheBatch)
     one.frames = {GDVectorFrame{{}, {in}}};
     ASSERT_TRUE(Read(one));
     Graphics_ResetBatch();
-    sprite->DrawVector(0, 0x00FF80, 0, 0, 100, 50, 2, 1, 0, 0.5f);
+    SpriteDraw_DrawVector(sprite, 0, 0x00FF80, 0, 0, 100, 50, 2, 1, 0, 0.5f);
     ASSERT_EQ(g_Batch.count, 6);
     EXPECT_EQ(PlainColour(0), 13u | 15u << 8 | 255u << 16 | 116u << 24);
     float corner[2];
@@ -454,7 +456,7 @@ TEST_F(VectorSpriteTest, FramesAndColoursIntoTheBatch)
     // Fringes: six vertices an edge, none for masks.
     SetAntialias(true);
     Graphics_ResetBatch();
-    sprite->DrawVector(0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
+    SpriteDraw_DrawVector(sprite, 0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
     EXPECT_EQ(g_Batch.count, 6 + 4 * 6);
 }
 
@@ -489,7 +491,7 @@ TEST_F(VectorSpriteTest, MeshSizeLimitAndUndecodedFills)
         SetAntialias(row.antialias);
         Graphics_ResetBatch();
         testing::internal::CaptureStdout();
-        sprite->DrawVector(0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
+        SpriteDraw_DrawVector(sprite, 0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_EQ(g_Batch.count, row.drawn) << row.vertices << " " << row.fringeVectors;
         EXPECT_EQ(log, row.log) << row.vertices << " " << row.fringeVectors;
@@ -515,7 +517,7 @@ TEST_F(VectorSpriteTest, MeshSizeLimitAndUndecodedFills)
     v.frames = {GDVectorFrame{{}, {Place(1, 1)}}};
     ASSERT_TRUE(Read(v));
     Graphics_ResetBatch();
-    sprite->DrawVector(0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
+    SpriteDraw_DrawVector(sprite, 0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
     ASSERT_EQ(g_Batch.count, 3);
     EXPECT_EQ(PlainColour(0) & 0xFFFFFF, GREEN & 0xFEFEFE);
     // A gradient without records has no texture and is not drawn either.
@@ -523,7 +525,7 @@ TEST_F(VectorSpriteTest, MeshSizeLimitAndUndecodedFills)
     v.items = {image, shape};
     ASSERT_TRUE(Read(v));
     Graphics_ResetBatch();
-    sprite->DrawVector(0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
+    SpriteDraw_DrawVector(sprite, 0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
     EXPECT_EQ(g_Batch.count, 3);
 }
 
@@ -543,7 +545,7 @@ TEST_F(VectorSpriteTest, ClipMasksOnTheWindow)
     before[6] = GPUState_GetSamplerState(0, SS_ADDRESSU);
     before[7] = GPUState_GetSamplerState(0, SS_ADDRESSV);
     Draw_Clear(BLACK);
-    sprite->DrawVector(0, 0xFFFFFF, 0, 0, 50, 50, 1, 1, 0, 1);
+    SpriteDraw_DrawVector(sprite, 0, 0xFFFFFF, 0, 0, 50, 50, 1, 1, 0, 1);
     Graphics_Flush();
     for (int i = 0; i < 6; i++)
         EXPECT_EQ(GPUState_GetRenderState(states[i]), before[i]) << states[i];
@@ -556,7 +558,7 @@ TEST_F(VectorSpriteTest, ClipMasksOnTheWindow)
     EXPECT_EQ(Channel(GLFixture_Pixel(205, 105)), 1);
     // Drawn again, the stencil was left clean: the same picture.
     Draw_Clear(BLACK);
-    sprite->DrawVector(0, 0xFFFFFF, 0, 0, 50, 50, 1, 1, 0, 1);
+    SpriteDraw_DrawVector(sprite, 0, 0xFFFFFF, 0, 0, 50, 50, 1, 1, 0, 1);
     Graphics_Flush();
     EXPECT_EQ(Channel(GLFixture_Pixel(70, 70)), 0);
     EXPECT_EQ(Channel(GLFixture_Pixel(55, 55)), -1);
@@ -574,7 +576,7 @@ TEST_F(VectorSpriteTest, SolidFillsSampleTheFirstEntryWhileAShaderIsSet)
     TexturePageEntry* entries[1] = {&entry};
     sprite->m_entries = entries;
     sprite->m_vectorEntryCount = 1;
-    sprite->DrawVector(0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
+    SpriteDraw_DrawVector(sprite, 0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
     EXPECT_EQ(g_Batch.layout, VERTEX_LAYOUT_COLOUR); // no shader: untextured
     Graphics_Flush();
 
@@ -589,7 +591,7 @@ TEST_F(VectorSpriteTest, SolidFillsSampleTheFirstEntryWhileAShaderIsSet)
     Shader* shader = Shader_Create("flat", 1, sources, blobs, sizes, 0, nullptr);
     Shader_Load(shader);
     F_ShaderSet(shader->index);
-    sprite->DrawVector(0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
+    SpriteDraw_DrawVector(sprite, 0, 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1);
     ASSERT_EQ(g_Batch.count, 6);
     EXPECT_EQ(g_Batch.layout, VERTEX_LAYOUT_TEXTURED);
     EXPECT_EQ(g_Batch.texture, Texture_GetGLTexture(page));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/run_switches.h"
+#include "draw/sprite_lifetime.h"
 #include "instance/event_lists.h"
 #include "platform/input_passes.h"
 #include "platform/input_state.h"

@@ -1,5 +1,6 @@
 // Whole frames drawn into a real window: views mapped through the application surface, the surface's
 // lifecycle, and a frame that ends with a surface left on the stack.
+#include "draw/sprite_lifetime.h"
 #include "support/texel_colours.h"
 #include "script/room_fixture.h"
 

@@ -1,3 +1,4 @@
+#include "draw/sprite_lifetime.h"
 #include "runner/asset_lookup.h"
 
 #include <string>

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "draw/sprite_lifetime.h"
 #include "runner/small_game.h"
 #include "support/process_bundle.h"
 #include "support/temp_dir.h"

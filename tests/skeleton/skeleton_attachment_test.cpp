@@ -12,6 +12,7 @@
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "draw/draw_state.h"
+#include "draw/sprite_lifetime.h"
 #include "gpu/draw_colour.h"
 #include "draw/skeleton_builtins.h"
 #include "draw/sprite_runtime.h"

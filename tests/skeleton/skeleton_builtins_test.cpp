@@ -9,6 +9,8 @@
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "draw/skeleton_builtins.h"
+#include "draw/skeleton_draw.h"
+#include "draw/sprite_lifetime.h"
 #include "draw/sprite_runtime.h"
 #include "format/game_format.h"
 #include "os/frame_timer.h"
@@ -247,10 +249,10 @@ TEST_F(SkeletonBuiltins, BoundsDrawsAndTheSlotQuery)
     int32_t list = DsList_Create();
     RValue found = Call(k.findSlot, m_skeletal, {V_Real(0), V_Real(0), V_Real(list)});
     EXPECT_EQ(RValue_Kind(&found), VALUE_UNDEFINED);
-    EXPECT_TRUE(Sprite_Data(m_sprite)->FindSkeletonSlots(m_skeletal, list, 0, 0));
-    EXPECT_FALSE(Sprite_Data(m_sprite)->FindSkeletonSlots(nullptr, list, 0, 0));
-    EXPECT_FALSE(Sprite_Data(m_sprite)->FindSkeletonSlots(m_skeletal, -1, 0, 0));
-    EXPECT_FALSE(Sprite_Data(m_bitmapSprite)->FindSkeletonSlots(m_skeletal, list, 0, 0));
+    EXPECT_TRUE(SpriteDraw_FindSkeletonSlots(Sprite_Data(m_sprite), m_skeletal, list, 0, 0));
+    EXPECT_FALSE(SpriteDraw_FindSkeletonSlots(Sprite_Data(m_sprite), nullptr, list, 0, 0));
+    EXPECT_FALSE(SpriteDraw_FindSkeletonSlots(Sprite_Data(m_sprite), m_skeletal, -1, 0, 0));
+    EXPECT_FALSE(SpriteDraw_FindSkeletonSlots(Sprite_Data(m_bitmapSprite), m_skeletal, list, 0, 0));
 
     EXPECT_EQ(Real(k.enableBlendModes, nullptr, {V_Real(0)}), -1.0);
     EXPECT_EQ(Real(k.getEnableBlendModes, nullptr, {}), 0.0);

@@ -13,6 +13,8 @@
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "draw/skeleton_builtins.h"
+#include "draw/sprite_draw.h"
+#include "draw/sprite_lifetime.h"
 #include "draw/sprite_runtime.h"
 #include "sprite/sprite_table.h"
 #include "format/game_format.h"
@@ -195,8 +197,8 @@ TEST_F(SkeletonInstances, DrawingAnInstancePosesItsOwnSkeletonAtItsWrappedIndex)
         void (*draw)(CSprite*, CInstance*);
         CInstance* current;
     } cases[] = {
-        {"the transformed draw", [](CSprite* s, CInstance* i) { s->DrawInstance(i); }, nullptr},
-        {"the simple draw", [](CSprite* s, CInstance* i) { s->DrawInstanceSimple(i); }, before},
+        {"the transformed draw", [](CSprite* s, CInstance* i) { SpriteDraw_DrawInstance(s, i); }, nullptr},
+        {"the simple draw", [](CSprite* s, CInstance* i) { SpriteDraw_DrawInstanceSimple(s, i); }, before},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 // The game's in-process harness: a game file written from the game's own function table, the real
 // start-up from RunnerLoadGame to the first room, and the probes the game's tests read through.
+#include "draw/sprite_lifetime.h"
 #include "support/game_harness.h"
 
 #include <gtest/gtest.h>
