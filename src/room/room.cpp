@@ -26,21 +26,6 @@ CRoom* g_RunRoom;
 int32_t g_LastInstanceId = 100000;
 bool g_RoomLayerDepth;
 
-static const uint8_t* s_imageStart;
-static int64_t s_imageSize;
-
-bool GameData_Contains(const void* pointer)
-{
-    auto* p = static_cast<const uint8_t*>(pointer);
-    return s_imageStart && p >= s_imageStart && p <= s_imageStart + s_imageSize;
-}
-
-void GameData_SetImage(const uint8_t* start, int64_t size)
-{
-    s_imageStart = start;
-    s_imageSize = start ? size : 0;
-}
-
 void CRoomBackground_Init(CRoomBackground* slot)
 {
     *slot = CRoomBackground{false, false, -1, 0, 0, true, true, 0, 0, 1.0f, 1.0f, 0xFFFFFF, 1.0f};

@@ -115,6 +115,34 @@ static int32_t Room_CodePosition(int32_t codeId)
     return position;
 }
 
+// A room record's list {count, sequence indices}: a layer "Sequence" at depth 0 with one sequence element
+// (its object not made yet) for each index that names a sequence.
+static void SequenceManager_AddRoomSequences(CRoom* room, const int32_t* list)
+{
+    int32_t count;
+    if (!room || !list)
+        return;
+    std::memcpy(&count, list, 4); // the room record's list lies in the file image, unaligned
+    if (count <= 0)
+        return;
+    CLayer* layer = CLayerManager::AddLayer(room, 0, "Sequence");
+    if (!layer)
+        return;
+    if (CLayerManager::HighestLayerId() < layer->id)
+        CLayerManager::SetHighestLayerId(layer->id);
+    for (int32_t i = 0; i < count; i++) {
+        int32_t index;
+        std::memcpy(&index, list + 1 + i, 4);
+        if (index < 0 || index >= SequenceManager_Used() || index >= SequenceManager_Capacity()
+            || !SequenceManager_Exists(index))
+            continue;
+        CLayerSequenceElement* element = CLayerManager::NewSequenceElement();
+        element->sequenceIndex = index;
+        element->instanceIndex = -1;
+        element->x = element->y = 0.0f;
+        CLayerManager::AddElement(room, layer, element, false);
+    }
+}
 bool CRoom::LoadFromChunk(GameReader* r, int64_t at)
 {
     Clear();

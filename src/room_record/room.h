@@ -245,11 +245,6 @@ struct CBackground;
 float Room_TilemapFrame(float frame, const CBackground* tileset, double fps);
 void CRoomView_Init(CRoomView* view);
 
-// True when the pointer lies in the loaded game-data image (its end included).
-bool GameData_Contains(const void* pointer);
-// The image the rooms and layers read in place; null forgets it.
-void GameData_SetImage(const uint8_t* start, int64_t size);
-
 // The instance is in its room's deactivated list (set and cleared by ApplyActivation alone).
 constexpr uint32_t INSTANCE_FLAG_IN_DEACTIVATED_LIST = 0x80000;
 // Above this many instances removed at once the collision tree is rebuilt rather than updated.
