@@ -8,7 +8,7 @@
 #include "instance/instance.h"
 #include "room_record/room.h"
 
-static bool Element_IsActiveInstance(const CLayerElementBase* element)
+static bool LayerPlacement_IsActiveInstance(const CLayerElementBase* element)
 {
     if (element->kind != LAYER_ELEMENT_INSTANCE)
         return false;
@@ -26,7 +26,7 @@ void CLayerManager::InsertElement(CRoom* room, CLayer* layer, CLayerElementBase*
         LinkElementAfter(layer, nullptr, element);
     } else {
         CLayerElementBase* after = nullptr;
-        for (CLayerElementBase* e = layer->first; e && Element_IsActiveInstance(e); e = e->next)
+        for (CLayerElementBase* e = layer->first; e && LayerPlacement_IsActiveInstance(e); e = e->next)
             after = e;
         LinkElementAfter(layer, after, element);
     }

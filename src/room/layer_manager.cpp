@@ -14,7 +14,6 @@
 #include "instance/instance_destroy.h"
 #include "instance/instance_id_map.h"
 #include "instance/instance_ops.h"
-#include "room/layer_script.h"
 #include "room_record/room.h"
 
 static void Layer_Unlink(CRoom* room, CLayer* layer)
@@ -126,19 +125,6 @@ void CLayerManager::RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynam
     RemoveElementFromLayer(room, layer, element, destroyInstance);
     if (removeEmptyDynamicLayer && layer->dynamic && layer->count == 0)
         RemoveLayer(room, layer->id);
-}
-
-void CLayerManager::FreeLayer(CLayer* layer)
-{
-    if (!layer)
-        return;
-    if (layer->name && !GameData_Contains(layer->name))
-        MemoryManager::Free(const_cast<char*>(layer->name));
-    if (layer->proxy)
-        Layer_GCProxy::DetachLayer(layer->proxy);
-    RValue_Release(&layer->beginScript);
-    RValue_Release(&layer->endScript);
-    ReturnLayer(layer);
 }
 
 void CLayerManager::RemoveLayer(CRoom* room, int32_t layerId)

@@ -13,9 +13,6 @@ class IBuffer;
 struct GameReader;
 
 namespace CLayerManager {
-// Lets go of the layer's name, proxy and scripts and returns the record to its pool.
-void FreeLayer(CLayer* layer);
-
 void RemoveLayer(CRoom* room, int32_t layerId);
 void SetLayerDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
 // The room of the layer builtins' target room index when it names one, else the running room.

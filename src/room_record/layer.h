@@ -132,7 +132,6 @@ struct CLayer {
     Layer_GCProxy* proxy;
 
     // Store the value in the layer's script (checked; stored even when the check's error is caught).
-    // Defined with the layer scripts in room/.
     static void SetScriptBegin(CLayer* layer, const RValue* value);
     static void SetScriptEnd(CLayer* layer, const RValue* value);
 };

@@ -57,9 +57,8 @@ CLayerParticleElement* NewParticleSystemElement();
 CLayerTileElement* NewTileElement();
 CLayerSequenceElement* NewSequenceElement();
 // Resets the record to its pooled values and puts it first on its free list.
+void FreeLayer(CLayer* layer);
 void FreeElement(CLayerElementBase* element);
-// The layer record alone back to its pool; what it holds is the caller's to let go first.
-void ReturnLayer(CLayer* layer);
 
 CLayer* AddLayer(CRoom* room, int32_t depth, const char* name);
 CLayer* AddDynamicLayer(CRoom* room, int32_t depth);

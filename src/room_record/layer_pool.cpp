@@ -5,6 +5,7 @@
 #include "core/memory_manager.h"
 #include "format/game_file.h"
 #include "room_record/layer_manager.h"
+#include "room_record/layer_proxy.h"
 #include "room_record/room.h"
 
 uint32_t g_TileGlobalMask = TILE_DEFAULT_MASK;
@@ -207,8 +208,16 @@ CLayerSequenceElement* CLayerManager::NewSequenceElement()
     return static_cast<CLayerSequenceElement*>(Take(LAYER_POOL_SEQUENCE));
 }
 
-void CLayerManager::ReturnLayer(CLayer* layer)
+void CLayerManager::FreeLayer(CLayer* layer)
 {
+    if (!layer)
+        return;
+    if (layer->name && !GameData_Contains(layer->name))
+        MemoryManager::Free(const_cast<char*>(layer->name));
+    if (layer->proxy)
+        Layer_GCProxy::DetachLayer(layer->proxy);
+    RValue_Release(&layer->beginScript);
+    RValue_Release(&layer->endScript);
     Push(LAYER_POOL_LAYER, layer);
 }
 
