@@ -40,14 +40,14 @@ void CLayerManager::InsertElement(CRoom* room, CLayer* layer, CLayerElementBase*
 }
 
 // Layers hold instances only in the newer format.
-static bool Layers_On()
+static bool LayerPlacement_On()
 {
     return GameData_NewFormat;
 }
 
 void CLayerManager::AddInstance(CRoom* room, CInstance* instance)
 {
-    if (!room || !instance || !Layers_On() || (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
+    if (!room || !instance || !LayerPlacement_On() || (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
         return;
     if (instance->i_layer != -1) {
         if (auto* entry = room->m_layerMap.Find(instance->i_layer)) {
@@ -106,7 +106,7 @@ void CLayerManager::AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* in
 
 void CLayerManager::UpdateInstanceActivation(CRoom* room, CInstance* instance)
 {
-    if (!room || !instance || !Layers_On() || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
+    if (!room || !instance || !LayerPlacement_On() || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
         return;
     CLayer* layer = CLayerManager::GetLayerFromID(room, instance->i_layer);
     auto* entry = room->m_instanceElementMap.Find(instance->i_id);

@@ -196,7 +196,7 @@ uint8_t** RoomRecord_CopyList(const RoomRecordList& from, int32_t extra);
 // An in-memory source record of the shape of the image's, at the speed, its two lists read as present.
 uint8_t* RoomRecord_NewSource(int32_t speed);
 
-// The instance is in its room's deactivated list (set and cleared by ApplyActivation alone).
+// The instance is in its room's deactivated list (set and cleared by Room_ApplyActivation alone).
 constexpr uint32_t INSTANCE_FLAG_IN_DEACTIVATED_LIST = 0x80000;
 // Above this many instances removed at once the collision tree is rebuilt rather than updated.
 constexpr int32_t ROOM_TREE_REBUILD_THRESHOLD = 250;
