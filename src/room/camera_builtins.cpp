@@ -272,8 +272,8 @@ static void F_CameraGetEndScript(RValue& result, CInstance*, CInstance*, int arg
 #define CAMERA_FLOAT_GETTER(function, name, getter)                                                                    \
     static void function(RValue& result, CInstance*, CInstance*, int argc, RValue* args)                             \
     {                                                                                                                  \
-        if (CCamera* camera = CameraBuiltin_Camera(result, argc, args, 1, name))                                             \
-            CameraBuiltin_Real(result, getter(camera));                                                                      \
+        if (CCamera* camera = CameraBuiltin_Camera(result, argc, args, 1, name))                                       \
+            CameraBuiltin_Real(result, getter(camera));                                                                \
     }
 
 CAMERA_FLOAT_GETTER(F_CameraGetViewX, "camera_get_view_x", Camera_GetViewX)

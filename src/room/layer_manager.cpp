@@ -1,4 +1,4 @@
-// The room's layers in depth order, their elements, ids and maps, and the elements' run data.
+// Adding, moving, building, cleaning and removing a room's layers and elements, and the elements' run data.
 #include "room/layer_manager.h"
 
 #include <cmath>

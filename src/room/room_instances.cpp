@@ -29,7 +29,8 @@ void Room_DeleteInstance(CRoom* room, CInstance* instance, bool dropRoot)
     if (dropRoot)
         Instance_RemoveRoot(instance);
     // The list flag, not the deactivated flag: the latter changes a step before the instance moves.
-    InstanceChain* chain = (instance->m_instanceFlags & INSTANCE_FLAG_IN_DEACTIVATED_LIST) ? &room->m_deactivated : &room->m_active;
+    InstanceChain* chain =
+        (instance->m_instanceFlags & INSTANCE_FLAG_IN_DEACTIVATED_LIST) ? &room->m_deactivated : &room->m_active;
     if (instance->m_roomPrevious || instance->m_roomNext || chain->first == instance)
         InstanceChain_Remove(chain, instance);
 }

@@ -211,7 +211,8 @@ bool Room_LoadFromChunk(CRoom* room, GameReader* r, int64_t at)
         } else if (room->m_physicsEnabled) {
             int32_t rate = GameData_NewFormat ? static_cast<int32_t>(g_GameHeader.gameSpeed) : room->m_speed;
             room->m_physicsWorld = new CPhysicsWorld(rate, room->m_pixelsToMetres);
-            room->m_physicsWorld->SetGravity(static_cast<float>(room->m_gravityX), static_cast<float>(room->m_gravityY));
+            room->m_physicsWorld->SetGravity(static_cast<float>(room->m_gravityX),
+                                             static_cast<float>(room->m_gravityY));
         }
     }
 
@@ -233,8 +234,8 @@ bool Room_LoadFromChunk(CRoom* room, GameReader* r, int64_t at)
         return false;
     for (uint32_t i = 0; i < count; i++) {
         if (i == ROOM_VIEW_COUNT) {
-            g_pLogConsole->Output("Room %s: %u view records, only the first 8 are used\n", room->m_name ? room->m_name : "",
-                                  count);
+            g_pLogConsole->Output("Room %s: %u view records, only the first 8 are used\n",
+                                  room->m_name ? room->m_name : "", count);
             break;
         }
         uint32_t record;

@@ -1,4 +1,4 @@
-// The per-step room passes: legacy background slots, layer scrolling and element animation, legacy tiles.
+// The per-step layer pass: layers scroll and their elements animate; and the frames a sprite's index wraps by.
 #include <cmath>
 
 #include "anim/sequence.h"
