@@ -5,6 +5,7 @@
 // per-instance cost of the largest size is compared with the smallest.
 #include <benchmark/benchmark.h>
 
+#include "instance/room_entry.h"
 #include "ratio_reporter.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "instance/instance_collision.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
+#include "room/room_operations.h"
 #include "room_record/room.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
@@ -80,7 +82,7 @@ struct World {
         if (n == count)
             return;
         for (CInstance* instance : instances) {
-            room.DeleteInstance(instance);
+            Room_DeleteInstance(&room, instance);
             delete instance;
         }
         instances.clear();
@@ -93,7 +95,7 @@ struct World {
         std::uniform_real_distribution<float> place(0, roomSize), turn(0, 360);
         for (int32_t k = 0; k < n; k++) {
             float x = place(random), y = place(random), direction = turn(random) * 3.1415927f / 180;
-            CInstance* instance = room.AddInstance(k % 2 ? objectB : objectA, x, y);
+            CInstance* instance = RoomEntry_AddInstance(&room, k % 2 ? objectB : objectA, x, y);
             instance->SetSpriteIndex(sprite);
             instances.push_back(instance);
             startX.push_back(x);

@@ -6,6 +6,7 @@
 #include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"
+#include "instance/room_entry.h"
 #include "room_record/room.h"
 #include "script/code_unit.h"
 #include "script/event.h"
@@ -39,6 +40,6 @@ struct HandlerWorld {
         : functions{{functionName, HandlerWorld_EmptyHandler, nullptr}}
     {
         int32_t object = HandlerWorld_AddObject(&record, functions, &room, &event, objectName, EVENT_OTHER, otherEvent);
-        room.AddInstance(object, 0, 0);
+        RoomEntry_AddInstance(&room, object, 0, 0);
     }
 };

@@ -22,6 +22,7 @@
 #include "instance/instance_ops.h"
 #include "instance/object.h"
 #include "object/js_setup.h"
+#include "room/room_operations.h"
 #include "room_record/room.h"
 #include "runner/runner_variables.h"
 #include "script/builtin_variable.h"
@@ -101,7 +102,7 @@ struct World {
             made.push_back(Run_InstanceCreate(object, float(n % 100), float(n / 100)));
         for (CInstance* instance : made)
             Run_InstanceDestroy(instance);
-        room.RemoveMarkedInstances();
+        Room_RemoveMarkedInstances(&room);
         CollectAsTheStep();
     }
 };
@@ -156,7 +157,7 @@ void BM_InstanceLife(benchmark::State& state)
     MemoryStats alive = MemoryManager::GetStats();
     for (CInstance* instance : world.made)
         Run_InstanceDestroy(instance);
-    world.room.RemoveMarkedInstances();
+    Room_RemoveMarkedInstances(&world.room);
     CollectAsTheStep();
     state.counters["blocks_per_instance"] = double(alive.requests - before.requests) / INSTANCES;
     state.counters["bytes_per_instance"] = double(alive.bytesInUse - before.bytesInUse) / INSTANCES;

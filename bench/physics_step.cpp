@@ -3,6 +3,7 @@
 // library world with an idle listener, stepped once and its forces cleared.
 #include <benchmark/benchmark.h>
 
+#include "instance/room_entry.h"
 #include "ratio_reporter.h"
 
 #include <box2d/box2d.h>
@@ -86,9 +87,9 @@ struct EngineWorld {
         Object_BuildEventLists();
         room.m_physicsWorld = new CPhysicsWorld(60, SCALE);
         room.m_physicsWorld->m_world->SetAllowSleeping(false);
-        room.AddInstance(ground, 1100, GROUND_Y + 8);
+        RoomEntry_AddInstance(&room, ground, 1100, GROUND_Y + 8);
         for (int32_t k = 0; k < COLUMNS * ROWS; k++)
-            room.AddInstance(box, BoxX(k), BoxY(k));
+            RoomEntry_AddInstance(&room, box, BoxX(k), BoxY(k));
         for (int frame = 0; frame < 120; frame++)
             room.m_physicsWorld->Update(60, false);
     }

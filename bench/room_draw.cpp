@@ -14,6 +14,7 @@
 #include "core/run_switches.h"
 #include "draw/sprite_lifetime.h"
 #include "gpu/draw_colour.h"
+#include "instance/room_entry.h"
 #include "sprite/sprite_table.h"
 #include "format/game_reader.h"
 #include "gamedata/gamedata_rooms.h"
@@ -134,7 +135,7 @@ void BuildWorld(World* w)
     int32_t object = Object_Add("plain");
     Object_BuildEventLists();
     for (int32_t i = 0; i < INSTANCES; i++) {
-        CInstance* instance = w->room.AddInstance(object, InstanceX(i), InstanceY(i));
+        CInstance* instance = RoomEntry_AddInstance(&w->room, object, InstanceX(i), InstanceY(i));
         instance->i_spriteindex = spriteIndex;
         instance->m_instanceFlags |= INSTANCE_FLAG_VISIBLE;
         CLayerManager::AddInstanceToLayer(&w->room, instanceLayer, instance);

@@ -6,6 +6,7 @@
 
 #include "draw/sprite_lifetime.h"
 #include "handler_world.h"
+#include "instance/room_entry.h"
 #include "ratio_reporter.h"
 
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "os/frame_timer.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
+#include "room/room_operations.h"
 #include "room_record/room.h"
 #include "runner/run_state.h"
 #include "runner/step.h"
@@ -138,7 +140,7 @@ void BM_UpdateLayers(benchmark::State& state)
 {
     World& w = TheWorld();
     for (auto _ : state) {
-        w.room.UpdateLayers();
+        Room_UpdateLayers(&w.room);
         benchmark::ClobberMemory();
     }
 }
@@ -196,13 +198,13 @@ struct MovingWorld {
     void Populate(size_t n)
     {
         while (instances.size() > n) {
-            room.DeleteInstance(instances.back());
+            Room_DeleteInstance(&room, instances.back());
             delete instances.back();
             instances.pop_back();
         }
         while (instances.size() < n) {
             size_t k = instances.size();
-            instances.push_back(room.AddInstance(object, float(k % 1000), float(k / 1000)));
+            instances.push_back(RoomEntry_AddInstance(&room, object, float(k % 1000), float(k / 1000)));
         }
     }
 };

@@ -1,6 +1,7 @@
 // Script calls, event dispatch and with-iteration against direct calls and loops; prints the ratios.
 #include <benchmark/benchmark.h>
 
+#include "instance/room_entry.h"
 #include "ratio_reporter.h"
 
 #include <string>
@@ -67,10 +68,10 @@ struct World {
         Object_Data(objectStep)->SetEvent(EVENT_STEP, 0, &step);
         g_RunRoom = &room;
         for (int i = 0; i < 1000; i++)
-            room.AddInstance(objectStep, 0, 0);
+            RoomEntry_AddInstance(&room, objectStep, 0, 0);
         one = room.m_active.first;
         for (int i = 0; i < 500; i++)
-            withInstances.push_back(room.AddInstance(objectWith, 0, 0));
+            withInstances.push_back(RoomEntry_AddInstance(&room, objectWith, 0, 0));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "handler_world.h"
+#include "instance/room_entry.h"
 #include "ratio_reporter.h"
 
 #include <cstdint>
@@ -42,7 +43,7 @@ struct World {
         g_PendingRoomChange = ROOM_CHANGE_NONE;
         g_RunCommand.drawEventsEnabled = false;
         for (int32_t k = 0; k < INSTANCE_COUNT; k++)
-            room.AddInstance(object, float(k % 100), float(k / 100));
+            RoomEntry_AddInstance(&room, object, float(k % 100), float(k / 100));
     }
 };
 

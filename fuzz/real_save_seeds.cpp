@@ -14,6 +14,7 @@
 #include "data/buffer_table.h"
 #include "gpu/camera_manager.h"
 #include "os/load_save.h"
+#include "room/room_operations.h"
 #include "room_record/room.h"
 #include "runner/run_state.h"
 #include "runner/save_game.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
 
     IBuffer room(1024, BUFFER_GROW, 1);
     if (g_RunRoom)
-        g_RunRoom->Serialise(&room);
+        Room_Serialise(g_RunRoom, &room);
     ok = ok && g_RunRoom && WriteBuffer(roomDir + "/real_play_room", &room);
     IBuffer cameras(256, BUFFER_GROW, 1);
     CameraManager_Write(&cameras);

@@ -8,6 +8,7 @@
 #include "core/run_switches.h"
 #include "data/buffer.h"
 #include "room/layer_manager.h"
+#include "room/room_operations.h"
 #include "room_record/room.h"
 
 static void Room_FuzzOne(const uint8_t* data, size_t size, bool current)
@@ -20,17 +21,17 @@ static void Room_FuzzOne(const uint8_t* data, size_t size, bool current)
     auto* room = new CRoom();
     if (current)
         g_RunRoom = room;
-    if (room->Deserialise(&input, current)) {
+    if (Room_Deserialise(room, &input, current)) {
         IBuffer again(64, BUFFER_GROW, 1);
-        room->Serialise(&again);
+        Room_Serialise(room, &again);
         again.Seek(BUFFER_SEEK_START, 0);
         auto* copy = new CRoom();
-        if (!copy->Deserialise(&again, false) || copy->m_active.count != room->m_active.count
+        if (!Room_Deserialise(copy, &again, false) || copy->m_active.count != room->m_active.count
             || copy->m_deactivated.count != room->m_deactivated.count || copy->m_tileCount != room->m_tileCount)
             abort();
-        delete copy;
+        Room_Delete(copy);
     }
-    delete room;
+    Room_Delete(room);
     g_RunRoom = nullptr;
 }
 

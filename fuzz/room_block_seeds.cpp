@@ -8,13 +8,15 @@
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "instance/instance.h"
+#include "instance/room_entry.h"
 #include "room/layer_manager.h"
+#include "room/room_operations.h"
 #include "room_record/room.h"
 
 static bool Save(CRoom* room, const std::string& path)
 {
     IBuffer buffer(64, BUFFER_GROW, 1);
-    room->Serialise(&buffer);
+    Room_Serialise(room, &buffer);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
@@ -49,10 +51,10 @@ int main(int argc, char** argv)
     CLayerManager::AddElement(room, layer, tilemap, false);
     CLayerManager::AddElement(room, layer, CLayerManager::NewSpriteElement(), false);
     CLayerManager::AddElement(room, layer, CLayerManager::NewTileElement(), false);
-    room->CreateInstanceOnLayer(layer, -1, 5, 6);
-    room->AddInstanceAtDepth(20, -1, 7, 8)->SetDeactivated(true);
-    room->ApplyActivation();
+    RoomEntry_CreateInstanceOnLayer(room, layer, -1, 5, 6);
+    RoomEntry_AddInstanceAtDepth(room, 20, -1, 7, 8)->SetDeactivated(true);
+    Room_ApplyActivation(room);
     ok = Save(room, dir + "/small") && ok;
-    delete room;
+    Room_Delete(room);
     return ok ? 0 : 1;
 }

@@ -9,8 +9,6 @@
 #include "anim/sequence_track.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "room_record/layer.h"
-#include "room_record/layer_manager.h"
 
 struct InstanceTable {
     CSequenceInstance** slots;
@@ -231,29 +229,3 @@ int32_t CSequenceTrack_FindKeysInRange(const CSequence* sequence, CSequenceBaseT
     return count;
 }
 
-void SequenceManager_AddRoomSequences(CRoom* room, const int32_t* list)
-{
-    int32_t count;
-    if (!room || !list)
-        return;
-    std::memcpy(&count, list, 4); // the room record's list lies in the file image, unaligned
-    if (count <= 0)
-        return;
-    CLayer* layer = CLayerManager::AddLayer(room, 0, "Sequence");
-    if (!layer)
-        return;
-    if (CLayerManager::HighestLayerId() < layer->id)
-        CLayerManager::SetHighestLayerId(layer->id);
-    for (int32_t i = 0; i < count; i++) {
-        int32_t index;
-        std::memcpy(&index, list + 1 + i, 4);
-        if (index < 0 || index >= SequenceManager_Used() || index >= SequenceManager_Capacity()
-            || !SequenceManager_Exists(index))
-            continue;
-        CLayerSequenceElement* element = CLayerManager::NewSequenceElement();
-        element->sequenceIndex = index;
-        element->instanceIndex = -1;
-        element->x = element->y = 0.0f;
-        CLayerManager::AddElement(room, layer, element, false);
-    }
-}

@@ -16,7 +16,6 @@ constexpr int32_t SEQUENCE_EVENT_STEP = 3;
 constexpr int32_t SEQUENCE_EVENT_CLEAN_UP = 12;
 
 class CSequenceBaseTrack;
-class CRoom;
 
 // The slot holds a sequence.
 bool SequenceManager_Exists(int32_t index);
@@ -39,9 +38,6 @@ void SequenceManager_ResetPrototypes();
 // Empties the slot; the collector frees the sequence once nothing holds it.
 void SequenceManager_RemoveSequence(int32_t index);
 CSequence* SequenceManager_GetSequence(int32_t index);
-// A room record's list {count, sequence indices}: a layer "Sequence" at depth 0 with one sequence element
-// (its object not made yet) for each index that names a sequence.
-void SequenceManager_AddRoomSequences(CRoom* room, const int32_t* list);
 // The first sequence of that name; null for none.
 CSequence* SequenceManager_FindSequence(const char* name);
 // Enters a sequence under an index (the slot's earlier one leaves), or with null empties the slot.

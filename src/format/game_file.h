@@ -11,3 +11,8 @@ extern int64_t g_GameFileSize;
 extern IniFile* g_OptionsIni;
 // "DisplayName" of its "Linux" section (owned), or null.
 extern char* g_IniDisplayName;
+
+// True when the pointer lies in the loaded game-data image (its end included).
+bool GameData_Contains(const void* pointer);
+// The image the rooms and layers read in place; null forgets it.
+void GameData_SetImage(const uint8_t* start, int64_t size);

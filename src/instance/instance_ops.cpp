@@ -11,6 +11,7 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
+#include "instance/room_entry.h"
 #include "room_record/layer_manager.h"
 #include "room_record/room.h"
 #include "script/event.h"
@@ -60,7 +61,7 @@ CInstance* Run_InstanceCreate(int32_t objectIndex, float x, float y)
     if (!g_RunRoom || !Instance_ObjectDefined(objectIndex))
         return nullptr;
     Instance_ReserveNextId();
-    return Instance_FinishCreate(g_RunRoom->AddInstance(objectIndex, x, y), nullptr);
+    return Instance_FinishCreate(RoomEntry_AddInstance(g_RunRoom, objectIndex, x, y), nullptr);
 }
 
 CInstance* Run_InstanceCreateDepth(int32_t objectIndex, int32_t depth, ZyObjectBase* sequenceOwner, float x, float y)
@@ -68,7 +69,7 @@ CInstance* Run_InstanceCreateDepth(int32_t objectIndex, int32_t depth, ZyObjectB
     if (!g_RunRoom || !Instance_ObjectDefined(objectIndex))
         return nullptr;
     Instance_ReserveNextId();
-    return Instance_FinishCreate(g_RunRoom->AddInstanceAtDepth(depth, objectIndex, x, y), sequenceOwner);
+    return Instance_FinishCreate(RoomEntry_AddInstanceAtDepth(g_RunRoom, depth, objectIndex, x, y), sequenceOwner);
 }
 
 CInstance* Run_InstanceCreateLayer(int32_t objectIndex, int32_t layerId, ZyObjectBase* sequenceOwner, float x, float y)
@@ -81,7 +82,7 @@ CInstance* Run_InstanceCreateLayer(int32_t objectIndex, int32_t layerId, ZyObjec
         return nullptr;
     }
     Instance_ReserveNextId();
-    return Instance_FinishCreate(g_RunRoom->CreateInstanceOnLayer(layer, objectIndex, x, y), sequenceOwner);
+    return Instance_FinishCreate(RoomEntry_CreateInstanceOnLayer(g_RunRoom, layer, objectIndex, x, y), sequenceOwner);
 }
 
 CInstance* Run_InstanceCreateLayerByName(int32_t objectIndex, const char* layerName, ZyObjectBase* sequenceOwner,
@@ -95,7 +96,7 @@ CInstance* Run_InstanceCreateLayerByName(int32_t objectIndex, const char* layerN
         return nullptr;
     }
     Instance_ReserveNextId();
-    return Instance_FinishCreate(g_RunRoom->CreateInstanceOnLayer(layer, objectIndex, x, y), sequenceOwner);
+    return Instance_FinishCreate(RoomEntry_CreateInstanceOnLayer(g_RunRoom, layer, objectIndex, x, y), sequenceOwner);
 }
 
 void Instance_MarkDead(CInstance* instance)

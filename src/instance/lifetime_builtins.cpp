@@ -9,6 +9,7 @@
 #include "instance/instance.h"
 #include "instance/instance_destroy.h"
 #include "instance/instance_ops.h"
+#include "instance/room_entry.h"
 #include "room_record/room.h"
 #include "script/builtin_variable_value.h"
 #include "script/event.h"
@@ -72,7 +73,7 @@ GAME_BUILTIN(F_InstanceCopy)
                                | INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE | INSTANCE_FLAG_CHANGE_PENDING
                                | INSTANCE_FLAG_IN_DEACTIVATED_LIST);
     copy->m_objectBeforeChange = nullptr;
-    g_RunRoom->LinkInstance(copy);
+    RoomEntry_LinkInstance(g_RunRoom, copy);
     if (performEvents) {
         PerformEvent_Instance(copy, copy, EVENT_PRECREATE, 0);
         PerformEvent_Instance(copy, copy, EVENT_CREATE, 0);

@@ -2,6 +2,7 @@
 #include "instance/pending_instances.h"
 
 #include "core/memory_manager.h"
+#include "instance/room_entry.h"
 #include "room_record/room.h"
 
 PendingInstanceList Run_PendingActivations;
@@ -58,6 +59,6 @@ void Run_RemovePendingInstance(CInstance* instance)
 {
     // A freed instance must not stay in the room's lists, where a waiting activation change would move it.
     if (Run_PendingActivations.count > 0 && g_RunRoom)
-        g_RunRoom->RemoveInstance(instance);
+        RoomEntry_RemoveInstance(g_RunRoom, instance);
     PendingInstanceList_DropEntries(instance);
 }

@@ -12,7 +12,7 @@
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
-static void Builtin_Real(RValue& result, double value)
+static void CameraBuiltin_Real(RValue& result, double value)
 {
     RValue_Release(&result);
     result.kind = VALUE_REAL;
@@ -20,9 +20,9 @@ static void Builtin_Real(RValue& result, double value)
 }
 
 // Presets -1, checks the count and finds the camera of argument 0; null when the builtin is done.
-static CCamera* Builtin_Camera(RValue& result, int argc, RValue* args, int expected, const char* name)
+static CCamera* CameraBuiltin_Camera(RValue& result, int argc, RValue* args, int expected, const char* name)
 {
-    Builtin_Real(result, -1.0);
+    CameraBuiltin_Real(result, -1.0);
     if (argc != expected) {
         RaiseError("%s() - wrong number of arguments", name);
         return nullptr;
@@ -32,15 +32,15 @@ static CCamera* Builtin_Camera(RValue& result, int argc, RValue* args, int expec
 
 static void F_CameraCreate(RValue& result, CInstance*, CInstance*, int argc, RValue*)
 {
-    Builtin_Real(result, -1.0);
+    CameraBuiltin_Real(result, -1.0);
     if (argc != 0)
         return RaiseErrorText("camera_create() - doesn't take any arguments");
-    Builtin_Real(result, Camera_GetId(CameraManager_CreateCamera()));
+    CameraBuiltin_Real(result, Camera_GetId(CameraManager_CreateCamera()));
 }
 
 static void F_CameraCreateView(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    Builtin_Real(result, -1.0);
+    CameraBuiltin_Real(result, -1.0);
     if (argc < 4)
         return RaiseErrorText("camera_create_view() - must have at least 4 arguments");
     float x = ZyGetFloat(args, 0), y = ZyGetFloat(args, 1), w = ZyGetFloat(args, 2), h = ZyGetFloat(args, 3);
@@ -58,12 +58,12 @@ static void F_CameraCreateView(RValue& result, CInstance*, CInstance*, int argc,
     Camera_SetSpeedX(camera, speedX), Camera_SetSpeedY(camera, speedY);
     Camera_SetBorderX(camera, borderX), Camera_SetBorderY(camera, borderY);
     Camera_Rebuild(camera);
-    Builtin_Real(result, Camera_GetId(camera));
+    CameraBuiltin_Real(result, Camera_GetId(camera));
 }
 
 static void F_CameraDestroy(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CCamera* camera = Builtin_Camera(result, argc, args, 1, "camera_destroy");
+    CCamera* camera = CameraBuiltin_Camera(result, argc, args, 1, "camera_destroy");
     if (!camera)
         return;
     if (CameraManager_GetActiveCamera() == camera)
@@ -73,20 +73,20 @@ static void F_CameraDestroy(RValue& result, CInstance*, CInstance*, int argc, RV
 
 static void F_CameraApply(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CCamera* camera = Builtin_Camera(result, argc, args, 1, "camera_apply"))
+    if (CCamera* camera = CameraBuiltin_Camera(result, argc, args, 1, "camera_apply"))
         Camera_Apply(camera);
 }
 
 static void F_CameraGetActive(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     CCamera* camera = CameraManager_GetActiveCamera();
-    Builtin_Real(result, camera ? Camera_GetId(camera) : -1);
+    CameraBuiltin_Real(result, camera ? Camera_GetId(camera) : -1);
 }
 
 static void F_CameraGetDefault(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     CCamera* camera = CameraManager_GetCamera(g_DefaultCameraId);
-    Builtin_Real(result, camera ? Camera_GetId(camera) : -1);
+    CameraBuiltin_Real(result, camera ? Camera_GetId(camera) : -1);
 }
 
 static void F_CameraSetDefault(RValue&, CInstance*, CInstance*, int argc, RValue* args)
@@ -99,7 +99,7 @@ static void F_CameraSetDefault(RValue&, CInstance*, CInstance*, int argc, RValue
 }
 
 // The matrix argument of the two setters; false after raising the builtin's error.
-static bool Builtin_MatrixArgument(const RValue* value, Matrix* out, const char* name)
+static bool CameraBuiltin_MatrixArgument(const RValue* value, Matrix* out, const char* name)
 {
     int32_t length = ScriptMatrix_Length(value);
     if (length < 0) {
@@ -115,9 +115,9 @@ static bool Builtin_MatrixArgument(const RValue* value, Matrix* out, const char*
 
 static void F_CameraSetViewMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_view_mat");
+    CCamera* camera = CameraBuiltin_Camera(result, argc, args, 2, "camera_set_view_mat");
     Matrix matrix;
-    if (!camera || !Builtin_MatrixArgument(&args[1], &matrix, "camera_set_view_mat"))
+    if (!camera || !CameraBuiltin_MatrixArgument(&args[1], &matrix, "camera_set_view_mat"))
         return;
     if (Camera_IsDirty(camera))
         Camera_Rebuild(camera);
@@ -126,9 +126,9 @@ static void F_CameraSetViewMat(RValue& result, CInstance*, CInstance*, int argc,
 
 static void F_CameraSetProjMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_proj_mat");
+    CCamera* camera = CameraBuiltin_Camera(result, argc, args, 2, "camera_set_proj_mat");
     Matrix matrix;
-    if (!camera || !Builtin_MatrixArgument(&args[1], &matrix, "camera_set_proj_mat"))
+    if (!camera || !CameraBuiltin_MatrixArgument(&args[1], &matrix, "camera_set_proj_mat"))
         return;
     if (Camera_IsDirty(camera))
         Camera_Rebuild(camera);
@@ -137,25 +137,25 @@ static void F_CameraSetProjMat(RValue& result, CInstance*, CInstance*, int argc,
 
 static void F_CameraSetUpdateScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_update_script"))
+    if (CCamera* camera = CameraBuiltin_Camera(result, argc, args, 2, "camera_set_update_script"))
         Camera_SetUpdateScript(camera, &args[1]);
 }
 
 static void F_CameraSetBeginScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_begin_script"))
+    if (CCamera* camera = CameraBuiltin_Camera(result, argc, args, 2, "camera_set_begin_script"))
         Camera_SetBeginScript(camera, &args[1]);
 }
 
 static void F_CameraSetEndScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_end_script"))
+    if (CCamera* camera = CameraBuiltin_Camera(result, argc, args, 2, "camera_set_end_script"))
         Camera_SetEndScript(camera, &args[1]);
 }
 
 static void F_CameraSetViewPos(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CCamera* camera = Builtin_Camera(result, argc, args, 3, "camera_set_view_pos")) {
+    if (CCamera* camera = CameraBuiltin_Camera(result, argc, args, 3, "camera_set_view_pos")) {
         Camera_SetViewX(camera, ZyGetFloat(args, 1));
         Camera_SetViewY(camera, ZyGetFloat(args, 2));
         Camera_MarkDirty(camera);
@@ -164,7 +164,7 @@ static void F_CameraSetViewPos(RValue& result, CInstance*, CInstance*, int argc,
 
 static void F_CameraSetViewSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CCamera* camera = Builtin_Camera(result, argc, args, 3, "camera_set_view_size")) {
+    if (CCamera* camera = CameraBuiltin_Camera(result, argc, args, 3, "camera_set_view_size")) {
         Camera_SetViewWidth(camera, ZyGetFloat(args, 1));
         Camera_SetViewHeight(camera, ZyGetFloat(args, 2));
         Camera_MarkDirty(camera);
@@ -173,7 +173,7 @@ static void F_CameraSetViewSize(RValue& result, CInstance*, CInstance*, int argc
 
 static void F_CameraSetViewSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CCamera* camera = Builtin_Camera(result, argc, args, 3, "camera_set_view_speed")) {
+    if (CCamera* camera = CameraBuiltin_Camera(result, argc, args, 3, "camera_set_view_speed")) {
         Camera_SetSpeedX(camera, ZyGetFloat(args, 1));
         Camera_SetSpeedY(camera, ZyGetFloat(args, 2));
     }
@@ -181,7 +181,7 @@ static void F_CameraSetViewSpeed(RValue& result, CInstance*, CInstance*, int arg
 
 static void F_CameraSetViewBorder(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CCamera* camera = Builtin_Camera(result, argc, args, 3, "camera_set_view_border")) {
+    if (CCamera* camera = CameraBuiltin_Camera(result, argc, args, 3, "camera_set_view_border")) {
         Camera_SetBorderX(camera, ZyGetFloat(args, 1));
         Camera_SetBorderY(camera, ZyGetFloat(args, 2));
     }
@@ -189,7 +189,7 @@ static void F_CameraSetViewBorder(RValue& result, CInstance*, CInstance*, int ar
 
 static void F_CameraSetViewAngle(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_view_angle")) {
+    if (CCamera* camera = CameraBuiltin_Camera(result, argc, args, 2, "camera_set_view_angle")) {
         Camera_SetAngle(camera, ZyGetFloat(args, 1));
         Camera_MarkDirty(camera);
     }
@@ -197,14 +197,14 @@ static void F_CameraSetViewAngle(RValue& result, CInstance*, CInstance*, int arg
 
 static void F_CameraSetViewTarget(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CCamera* camera = Builtin_Camera(result, argc, args, 2, "camera_set_view_target"))
+    if (CCamera* camera = CameraBuiltin_Camera(result, argc, args, 2, "camera_set_view_target"))
         Camera_SetTarget(camera, ZyGetInt32(args, 1));
 }
 
 // Every field of the view in one call, for compiled code: not entered in the builtin table.
 void F_CameraSetView(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CCamera* camera = Builtin_Camera(result, argc, args, 11, "camera_set_view");
+    CCamera* camera = CameraBuiltin_Camera(result, argc, args, 11, "camera_set_view");
     if (!camera)
         return;
     Camera_SetViewX(camera, ZyGetFloat(args, 1)), Camera_SetViewY(camera, ZyGetFloat(args, 2));
@@ -218,7 +218,7 @@ void F_CameraSetView(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 
 static void F_CameraGetViewMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CCamera* camera = Builtin_Camera(result, argc, args, 1, "camera_get_view_mat");
+    CCamera* camera = CameraBuiltin_Camera(result, argc, args, 1, "camera_get_view_mat");
     if (!camera)
         return;
     if (Camera_IsDirty(camera))
@@ -231,7 +231,7 @@ static void F_CameraGetViewMat(RValue& result, CInstance*, CInstance*, int argc,
 
 static void F_CameraGetProjMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CCamera* camera = Builtin_Camera(result, argc, args, 1, "camera_get_proj_mat");
+    CCamera* camera = CameraBuiltin_Camera(result, argc, args, 1, "camera_get_proj_mat");
     if (!camera)
         return;
     if (Camera_IsDirty(camera))
@@ -245,35 +245,35 @@ static void F_CameraGetProjMat(RValue& result, CInstance*, CInstance*, int argc,
     ScriptMatrix_Make(&result, &projection);
 }
 
-static void Builtin_Script(RValue& result, int argc, RValue* args, const char* name,
+static void CameraBuiltin_Script(RValue& result, int argc, RValue* args, const char* name,
     const RValue* (*getter)(const CCamera*))
 {
-    CCamera* camera = Builtin_Camera(result, argc, args, 1, name);
+    CCamera* camera = CameraBuiltin_Camera(result, argc, args, 1, name);
     if (camera)
         RValue_Assign(&result, getter(camera));
 }
 
 static void F_CameraGetUpdateScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    Builtin_Script(result, argc, args, "camera_get_update_script", Camera_GetUpdateScript);
+    CameraBuiltin_Script(result, argc, args, "camera_get_update_script", Camera_GetUpdateScript);
 }
 
 static void F_CameraGetBeginScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    Builtin_Script(result, argc, args, "camera_get_begin_script", Camera_GetBeginScript);
+    CameraBuiltin_Script(result, argc, args, "camera_get_begin_script", Camera_GetBeginScript);
 }
 
 static void F_CameraGetEndScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    Builtin_Script(result, argc, args, "camera_get_end_script", Camera_GetEndScript);
+    CameraBuiltin_Script(result, argc, args, "camera_get_end_script", Camera_GetEndScript);
 }
 
 // The getter builtins of one float field each, with their names for the count error.
 #define CAMERA_FLOAT_GETTER(function, name, getter)                                                                    \
     static void function(RValue& result, CInstance*, CInstance*, int argc, RValue* args)                             \
     {                                                                                                                  \
-        if (CCamera* camera = Builtin_Camera(result, argc, args, 1, name))                                             \
-            Builtin_Real(result, getter(camera));                                                                      \
+        if (CCamera* camera = CameraBuiltin_Camera(result, argc, args, 1, name))                                       \
+            CameraBuiltin_Real(result, getter(camera));                                                                \
     }
 
 CAMERA_FLOAT_GETTER(F_CameraGetViewX, "camera_get_view_x", Camera_GetViewX)

@@ -28,7 +28,7 @@ float Layer_GetForcedDepth()
 }
 
 // A new array of `count` reals, all 0, in the result.
-static RefDynamicArrayOfRValue* Query_NewArray(RValue& result, int32_t count)
+static RefDynamicArrayOfRValue* LayerQuery_NewArray(RValue& result, int32_t count)
 {
     RValue_Release(&result);
     ZyCreateArray(&result, 0);
@@ -37,7 +37,7 @@ static RefDynamicArrayOfRValue* Query_NewArray(RValue& result, int32_t count)
     return count > 0 ? nullptr : result.arr;
 }
 
-static void Query_SetItem(RefDynamicArrayOfRValue* array, int32_t index, double value)
+static void LayerQuery_SetItem(RefDynamicArrayOfRValue* array, int32_t index, double value)
 {
     RValue* item = RefDynamicArrayOfRValue::ElementAt(array, index);
     item->real = value;
@@ -71,13 +71,13 @@ static void F_LayerGetAll(RValue& result, CInstance*, CInstance*, int argc, RVal
     int32_t count = 0;
     for (const CLayer* layer = room->m_layerFirst; layer; layer = layer->next)
         count += layer->dynamic ? 0 : 1;
-    RefDynamicArrayOfRValue* array = Query_NewArray(result, count);
+    RefDynamicArrayOfRValue* array = LayerQuery_NewArray(result, count);
     if (!array)
         return;
     int32_t n = 0;
     for (const CLayer* layer = room->m_layerFirst; layer; layer = layer->next)
         if (!layer->dynamic)
-            Query_SetItem(array, n++, layer->id);
+            LayerQuery_SetItem(array, n++, layer->id);
 }
 
 static void F_LayerGetAllElements(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -90,12 +90,12 @@ static void F_LayerGetAllElements(RValue& result, CInstance*, CInstance*, int ar
         g_pLogConsole->Output("layer_get_all_elements() - can't find specified layer\n");
         return;
     }
-    RefDynamicArrayOfRValue* array = Query_NewArray(result, layer->count);
+    RefDynamicArrayOfRValue* array = LayerQuery_NewArray(result, layer->count);
     if (!array)
         return;
     int32_t n = 0;
     for (const CLayerElementBase* e = layer->first; e && n < layer->count; e = e->next)
-        Query_SetItem(array, n++, e->id);
+        LayerQuery_SetItem(array, n++, e->id);
 }
 
 static void F_LayerGetName(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -137,7 +137,7 @@ static void F_LayerDepth(RValue& result, CInstance*, CInstance*, int argc, RValu
 }
 
 // The element of argument 0 for the builtins that tell the room and element misses apart.
-static CLayerElementBase* Query_Element(const RValue* args, const char* name)
+static CLayerElementBase* LayerQuery_Element(const RValue* args, const char* name)
 {
     CRoom* room = CLayerManager::GetTargetRoom();
     if (!room) {
@@ -155,7 +155,7 @@ static void F_LayerGetElementLayer(RValue& result, CInstance*, CInstance*, int a
     LayerBuiltin_Real(result, -1.0);
     if (argc != 1)
         return RaiseErrorText("layer_get_element_layer() - takes a single parameter");
-    CLayerElementBase* element = Query_Element(args, "layer_get_element_layer");
+    CLayerElementBase* element = LayerQuery_Element(args, "layer_get_element_layer");
     if (!element)
         return;
     if (!element->layer) {
@@ -170,7 +170,7 @@ static void F_LayerGetElementType(RValue& result, CInstance*, CInstance*, int ar
     LayerBuiltin_Real(result, -1.0);
     if (argc != 1)
         return RaiseErrorText("layer_get_element_type() - takes a single parameter");
-    if (CLayerElementBase* element = Query_Element(args, "layer_get_element_type"))
+    if (CLayerElementBase* element = LayerQuery_Element(args, "layer_get_element_type"))
         result.real = element->kind;
 }
 
@@ -179,7 +179,7 @@ static void F_LayerElementMove(RValue& result, CInstance*, CInstance*, int argc,
     LayerBuiltin_Real(result, -1.0);
     if (argc != 2)
         return RaiseErrorText("layer_element_move() - takes two parameters");
-    CLayerElementBase* element = Query_Element(args, "layer_element_move");
+    CLayerElementBase* element = LayerQuery_Element(args, "layer_element_move");
     if (!element)
         return;
     CRoom* room = CLayerManager::GetTargetRoom();

@@ -14,20 +14,20 @@ constexpr uint32_t SEQUENCE_MASK_POSITION = 0x4000;
 constexpr uint32_t SEQUENCE_MASK_SCALE = 0x8000;
 constexpr uint32_t SEQUENCE_MASK_ROTATION = 0x80000;
 
-static CLayerSequenceElement* Sequence_Element(const RValue* args)
+static CLayerSequenceElement* LayerSequence_Element(const RValue* args)
 {
     return LayerBuiltin_ElementOf<CLayerSequenceElement>(args, LAYER_ELEMENT_SEQUENCE);
 }
 
-static CSequenceInstance* Sequence_Instance(const RValue* args)
+static CSequenceInstance* LayerSequence_Instance(const RValue* args)
 {
-    CLayerSequenceElement* element = Sequence_Element(args);
+    CLayerSequenceElement* element = LayerSequence_Element(args);
     return element ? SequenceManager_GetInstance(element->instanceIndex) : nullptr;
 }
 
 // The sequence index argument `index` names, or -1: a string names the sequence, a struct must be
 // one, anything else is an index.
-static int32_t Sequence_FromArgument(const RValue* args, int index)
+static int32_t LayerSequence_FromArgument(const RValue* args, int index)
 {
     const RValue* value = &args[index];
     CSequence* sequence = nullptr;
@@ -56,7 +56,7 @@ static void F_SequenceCreate(RValue& result, CInstance*, CInstance*, int argc, R
     CLayer* layer = LayerBuiltin_Layer(room, &args[0]);
     if (!layer)
         return RaiseErrorText("layer_sequence_create() - could not find specified layer in current room");
-    int32_t sequence = Sequence_FromArgument(args, 3);
+    int32_t sequence = LayerSequence_FromArgument(args, 3);
     if (sequence < 0)
         return RaiseErrorText("layer_sequence_create() - couldn't find specified sequence\n");
     CLayerSequenceElement* element = CLayerManager::NewSequenceElement();
@@ -78,7 +78,7 @@ static void F_SequenceDestroy(RValue& result, CInstance*, CInstance*, int argc, 
     if (!room)
         return;
     int32_t id = ZyGetInt32(args, 0);
-    if (CSequenceInstance* instance = Sequence_Instance(args))
+    if (CSequenceInstance* instance = LayerSequence_Instance(args))
         SequenceManager_PerformInstanceEvent(instance, SEQUENCE_EVENT_DESTROY);
     CLayerManager::RemoveElement(room, id, true, false);
 }
@@ -102,7 +102,7 @@ static void F_SequenceTransform(RValue& result, CInstance*, CInstance*, int argc
     LayerBuiltin_Real(result, -1.0);
     if (argc != 2)
         return LayerBuiltin_WrongCount();
-    CLayerSequenceElement* element = Sequence_Element(args);
+    CLayerSequenceElement* element = LayerSequence_Element(args);
     if (!element) {
         g_pLogConsole->Output("%s() - invalid sequence element specified", LayerBuiltin_Name());
         return;
@@ -116,7 +116,7 @@ static void F_SequenceHeadpos(RValue& result, CInstance*, CInstance*, int argc, 
     LayerBuiltin_Real(result, -1.0);
     if (argc != 2)
         return LayerBuiltin_WrongCount();
-    CSequenceInstance* instance = Sequence_Instance(args);
+    CSequenceInstance* instance = LayerSequence_Instance(args);
     if (!instance)
         return;
     float p = ZyGetFloat(args, 1);
@@ -133,7 +133,7 @@ static void F_SequenceHeaddir(RValue& result, CInstance*, CInstance*, int argc, 
     LayerBuiltin_Real(result, -1.0);
     if (argc != 2)
         return LayerBuiltin_WrongCount();
-    CSequenceInstance* instance = Sequence_Instance(args);
+    CSequenceInstance* instance = LayerSequence_Instance(args);
     if (!instance)
         return;
     float direction = ZyGetFloat(args, 1);
@@ -148,7 +148,7 @@ static void F_SequencePause(RValue& result, CInstance*, CInstance*, int argc, RV
     LayerBuiltin_Real(result, -1.0);
     if (argc != 1)
         return LayerBuiltin_WrongCount();
-    if (CSequenceInstance* instance = Sequence_Instance(args))
+    if (CSequenceInstance* instance = LayerSequence_Instance(args))
         instance->Pause();
 }
 
@@ -157,7 +157,7 @@ static void F_SequencePlay(RValue& result, CInstance*, CInstance*, int argc, RVa
     LayerBuiltin_Real(result, -1.0);
     if (argc != 1)
         return LayerBuiltin_WrongCount();
-    CSequenceInstance* instance = Sequence_Instance(args);
+    CSequenceInstance* instance = LayerSequence_Instance(args);
     if (!instance)
         return;
     instance->Play();
@@ -176,7 +176,7 @@ static void F_SequenceSpeedscale(RValue& result, CInstance*, CInstance*, int arg
     LayerBuiltin_Real(result, -1.0);
     if (argc != 2)
         return LayerBuiltin_WrongCount();
-    if (CSequenceInstance* instance = Sequence_Instance(args))
+    if (CSequenceInstance* instance = LayerSequence_Instance(args))
         instance->speedScale = ZyGetFloat(args, 1);
 }
 
@@ -187,7 +187,7 @@ static void F_SequenceGetTransform(RValue& result, CInstance*, CInstance*, int a
     LayerBuiltin_Real(result, -1.0);
     if (argc != 1)
         return LayerBuiltin_WrongCount();
-    if (CLayerSequenceElement* element = Sequence_Element(args))
+    if (CLayerSequenceElement* element = LayerSequence_Element(args))
         result.real = element->*Member;
 }
 
@@ -198,13 +198,13 @@ static void F_SequenceGetPlayback(RValue& result, CInstance*, CInstance*, int ar
     LayerBuiltin_Real(result, Missing);
     if (argc != 1)
         return LayerBuiltin_WrongCount();
-    if (CSequenceInstance* instance = Sequence_Instance(args))
+    if (CSequenceInstance* instance = LayerSequence_Instance(args))
         result.real = static_cast<double>(instance->*Member);
 }
 
-static CSequence* Sequence_OfInstance(const RValue* args)
+static CSequence* LayerSequence_OfInstance(const RValue* args)
 {
-    CSequenceInstance* instance = Sequence_Instance(args);
+    CSequenceInstance* instance = LayerSequence_Instance(args);
     return instance ? SequenceManager_GetSequence(instance->sequence) : nullptr;
 }
 
@@ -213,7 +213,7 @@ static void F_SequenceGetLength(RValue& result, CInstance*, CInstance*, int argc
     LayerBuiltin_Real(result, -1.0);
     if (argc != 1)
         return LayerBuiltin_WrongCount();
-    if (CSequence* sequence = Sequence_OfInstance(args))
+    if (CSequence* sequence = LayerSequence_OfInstance(args))
         result.real = sequence->length;
 }
 
@@ -222,7 +222,7 @@ static void F_SequenceGetSequence(RValue& result, CInstance*, CInstance*, int ar
     LayerBuiltin_Real(result, -1.0);
     if (argc != 1)
         return LayerBuiltin_WrongCount();
-    if (CSequence* sequence = Sequence_OfInstance(args)) {
+    if (CSequence* sequence = LayerSequence_OfInstance(args)) {
         result.obj = sequence;
         result.kind = VALUE_OBJECT;
     }
@@ -234,7 +234,7 @@ static void F_SequenceGetInstance(RValue& result, CInstance*, CInstance*, int ar
     LayerBuiltin_Real(result, -1.0);
     if (argc != 1)
         return LayerBuiltin_WrongCount();
-    if (CSequenceInstance* instance = Sequence_Instance(args)) {
+    if (CSequenceInstance* instance = LayerSequence_Instance(args)) {
         result.obj = instance;
         result.kind = VALUE_OBJECT;
     }

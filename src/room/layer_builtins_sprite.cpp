@@ -65,7 +65,7 @@ static void F_SpriteCreate(RValue& result, CInstance*, CInstance*, int argc, RVa
 }
 
 // The sprite-frames track that leads the sprite's own sequence, or null.
-static CSequenceBaseTrack* Sprite_FramesTrack(int32_t spriteIndex)
+static CSequenceBaseTrack* Layer_SpriteFramesTrack(int32_t spriteIndex)
 {
     CSprite* sprite = Sprite_Data(spriteIndex);
     CSequenceBaseTrack* track = sprite && sprite->m_sequence ? sprite->m_sequence->tracks : nullptr;
@@ -83,7 +83,7 @@ static void F_SpriteIndex(RValue& result, CInstance*, CInstance*, int argc, RVal
     if (!element)
         return;
     float x = ZyGetFloat(args, 1);
-    CSequenceBaseTrack* track = std::isfinite(x) ? Sprite_FramesTrack(element->spriteIndex) : nullptr;
+    CSequenceBaseTrack* track = std::isfinite(x) ? Layer_SpriteFramesTrack(element->spriteIndex) : nullptr;
     int32_t n = track ? CSequenceBaseTrack_GetLinkedKeyframeCount(track) : 0;
     CKeyFrameStore* own = track ? track->keyframes : nullptr;
     int32_t ownCount = own ? own->count : 0;

@@ -5,6 +5,7 @@
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "data/buffer_fields.h"
+#include "format/game_file.h"
 #include "format/game_reader.h"
 #include "room/layer_manager.h"
 #include "room/layer_script.h"

@@ -1,4 +1,4 @@
-// The room's layers in depth order, their elements, ids and maps, and the elements' run data.
+// Adding, moving, building, cleaning and removing a room's layers and elements, and the elements' run data.
 #include "room/layer_manager.h"
 
 #include <cmath>
@@ -9,56 +9,12 @@
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "core/string_record.h"
+#include "format/game_file.h"
 #include "instance/instance.h"
 #include "instance/instance_destroy.h"
 #include "instance/instance_id_map.h"
 #include "instance/instance_ops.h"
 #include "room_record/room.h"
-
-static int32_t s_nextElementId;
-static int32_t s_highestLoadedLayerId;
-static int32_t s_lastNewLayerId;
-
-int32_t CLayerManager::NextElementId()
-{
-    return s_nextElementId;
-}
-
-void LayerManager_ResetLayerIds()
-{
-    s_highestLoadedLayerId = 0;
-    s_lastNewLayerId = 0;
-}
-
-void CLayerManager::SetHighestLayerId(int32_t id)
-{
-    s_highestLoadedLayerId = id;
-}
-
-int32_t CLayerManager::HighestLayerId()
-{
-    return s_highestLoadedLayerId;
-}
-
-// Linked before the first layer of greater depth: a new layer follows every layer of its depth.
-void CLayerManager::InsertLayer(CRoom* room, CLayer* layer)
-{
-    CLayer* after = room->m_layerFirst;
-    while (after && after->depth <= layer->depth)
-        after = after->next;
-    layer->next = after;
-    layer->previous = after ? after->previous : room->m_layerLast;
-    if (layer->previous)
-        layer->previous->next = layer;
-    else
-        room->m_layerFirst = layer;
-    if (after)
-        after->previous = layer;
-    else
-        room->m_layerLast = layer;
-    room->m_layerCount++;
-    room->m_layerMap.Insert(layer->id, layer);
-}
 
 static void Layer_Unlink(CRoom* room, CLayer* layer)
 {
@@ -74,95 +30,6 @@ static void Layer_Unlink(CRoom* room, CLayer* layer)
     room->m_layerCount--;
 }
 
-static CLayer* Layer_New(CRoom* room, int32_t depth, bool dynamic, const char* name)
-{
-    CLayer* layer = CLayerManager::NewLayer();
-    int32_t base = s_lastNewLayerId > s_highestLoadedLayerId ? s_lastNewLayerId : s_highestLoadedLayerId;
-    // A file's layer id at the integer end leaves no id above it: new layers share the last one.
-    layer->id = s_lastNewLayerId = base < INT32_MAX ? base + 1 : INT32_MAX;
-    layer->depth = depth;
-    layer->dynamic = dynamic;
-    layer->name = name ? ZyStrDup(name) : nullptr;
-    if (room)
-        CLayerManager::InsertLayer(room, layer);
-    return layer;
-}
-
-CLayer* CLayerManager::AddLayer(CRoom* room, int32_t depth, const char* name)
-{
-    return Layer_New(room, depth, false, name);
-}
-
-CLayer* CLayerManager::AddDynamicLayer(CRoom* room, int32_t depth)
-{
-    return Layer_New(room, depth, true, nullptr);
-}
-
-static bool Element_IsActiveInstance(const CLayerElementBase* element)
-{
-    if (element->kind != LAYER_ELEMENT_INSTANCE)
-        return false;
-    const CInstance* instance = static_cast<const CLayerInstanceElement*>(element)->instance;
-    return instance && (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED) == 0;
-}
-
-static void Element_LinkAfter(CLayer* layer, CLayerElementBase* after, CLayerElementBase* element)
-{
-    element->previous = after;
-    element->next = after ? after->next : layer->first;
-    if (element->next)
-        element->next->previous = element;
-    else
-        layer->last = element;
-    if (after)
-        after->next = element;
-    else
-        layer->first = element;
-}
-
-void CLayerManager::AppendElement(CLayer* layer, CLayerElementBase* element)
-{
-    Element_LinkAfter(layer, layer->last, element);
-    layer->count++;
-}
-
-void CLayerManager::UnlinkElement(CLayer* layer, CLayerElementBase* element)
-{
-    if (element->previous)
-        element->previous->next = element->next;
-    else
-        layer->first = element->next;
-    if (element->next)
-        element->next->previous = element->previous;
-    else
-        layer->last = element->previous;
-    element->next = element->previous = nullptr;
-    layer->count--;
-}
-
-void CLayerManager::InsertElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool atEnd)
-{
-    if (!room || !layer || !element)
-        return;
-    if (atEnd) {
-        Element_LinkAfter(layer, layer->last, element);
-    } else if (element->kind == LAYER_ELEMENT_INSTANCE) {
-        Element_LinkAfter(layer, nullptr, element);
-    } else {
-        CLayerElementBase* after = nullptr;
-        for (CLayerElementBase* e = layer->first; e && Element_IsActiveInstance(e); e = e->next)
-            after = e;
-        Element_LinkAfter(layer, after, element);
-    }
-    layer->count++;
-    element->layer = layer;
-    room->m_elementMap.Insert(element->id, element);
-    if (element->kind == LAYER_ELEMENT_INSTANCE) {
-        auto* instanceElement = static_cast<CLayerInstanceElement*>(element);
-        room->m_instanceElementMap.Insert(instanceElement->instanceId, instanceElement);
-    }
-}
-
 int32_t CLayerManager::AddElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool build)
 {
     if (!room || !layer || !element)
@@ -170,7 +37,7 @@ int32_t CLayerManager::AddElement(CRoom* room, CLayer* layer, CLayerElementBase*
     // A Destroy event run while the layer is emptied must not refill it: the removal would never end.
     if (layer->beingRemoved)
         return -1;
-    element->id = s_nextElementId++;
+    element->id = NewElementId();
     InsertElement(room, layer, element, false);
     if (build && !element->built)
         BuildElement(room, layer, element);
@@ -299,7 +166,7 @@ static void Layer_Merge(CRoom* room, CLayer* moved, CLayer* into)
             CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance;
             if (instance && (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED)) {
                 CLayerManager::UnlinkElement(into, e);
-                Element_LinkAfter(into, into->last, e);
+                CLayerManager::LinkElementAfter(into, into->last, e);
                 into->count++;
             }
         }
@@ -381,7 +248,7 @@ void CLayerManager::MoveElementToLayer(CRoom* room, CLayerElementBase* element, 
         CInstance* instance = static_cast<CLayerInstanceElement*>(element)->instance;
         if (instance && (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED)) {
             UnlinkElement(layer, element);
-            Element_LinkAfter(layer, layer->last, element);
+            LinkElementAfter(layer, layer->last, element);
             layer->count++;
         }
     }
@@ -475,71 +342,6 @@ void CLayerManager::CleanRoom(CRoom* room)
     DropLayerScriptInstance();
 }
 
-// Layers hold instances only in the newer format.
-static bool Layers_On()
-{
-    return GameData_NewFormat;
-}
-
-void CLayerManager::AddInstance(CRoom* room, CInstance* instance)
-{
-    if (!room || !instance || !Layers_On() || (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
-        return;
-    if (instance->i_layer != -1) {
-        if (auto* entry = room->m_layerMap.Find(instance->i_layer)) {
-            AddInstanceToLayer(room, entry->value, instance);
-            return;
-        }
-    }
-    int32_t depth = Float_ToInt32Clamped(instance->i_depth);
-    CLayer* target = nullptr;
-    for (CLayer* layer = room->m_layerFirst; layer && layer->depth <= depth; layer = layer->next) {
-        if (layer->dynamic && layer->depth == depth && !layer->beingRemoved) {
-            target = layer;
-            break;
-        }
-    }
-    AddInstanceToLayer(room, target ? target : AddDynamicLayer(room, depth), instance);
-}
-
-void CLayerManager::AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance)
-{
-    if (!room || !layer || !instance || (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
-        return;
-    // Nothing joins a layer being removed: the instance goes to a dynamic layer of that depth instead.
-    if (layer->beingRemoved) {
-        CLayer* other = room->m_layerFirst;
-        while (other && !(other->depth == layer->depth && other->dynamic && !other->beingRemoved))
-            other = other->next;
-        layer = other ? other : AddDynamicLayer(room, layer->depth);
-    }
-    CLayerInstanceElement* element = nullptr;
-    if (auto* entry = room->m_instanceElementMap.Find(instance->i_id)) {
-        element = entry->value;
-        if (element->instance) {
-            g_pLogConsole->Output("Attempting to add instance %d multiple times to a layer\n", instance->i_id);
-            return;
-        }
-    }
-    bool reused = element != nullptr;
-    if (!reused) {
-        element = NewInstanceElement();
-        element->instanceId = instance->i_id;
-    }
-    element->instance = instance;
-    element->built = true;
-    CLayer* home = reused && element->layer ? element->layer : layer;
-    instance->i_layer = home->id;
-    instance->m_instanceFlags |= INSTANCE_FLAG_ON_LAYER;
-    instance->i_depth = static_cast<float>(home->depth);
-    if (!reused) {
-        element->id = s_nextElementId++;
-        InsertElement(room, layer, element, (instance->m_instanceFlags & INSTANCE_FLAG_IN_DEACTIVATED_LIST) != 0);
-    } else if (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED) {
-        UpdateInstanceActivation(room, instance);
-    }
-}
-
 void CLayerManager::RemoveInstance(CRoom* room, CInstance* instance)
 {
     if (!instance || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
@@ -603,21 +405,6 @@ void CLayerManager::RemoveInstanceIdFromLayer(CRoom* room, CLayer* layer, int32_
         RemoveLayer(room, layer->id);
 }
 
-void CLayerManager::UpdateInstanceActivation(CRoom* room, CInstance* instance)
-{
-    if (!room || !instance || !Layers_On() || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
-        return;
-    CLayer* layer = CLayerManager::GetLayerFromID(room, instance->i_layer);
-    auto* entry = room->m_instanceElementMap.Find(instance->i_id);
-    if (!layer || !entry || !entry->value->layer)
-        return;
-    CLayerElementBase* element = entry->value;
-    CLayer* home = element->layer;
-    UnlinkElement(home, element);
-    bool last = (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED) != 0;
-    Element_LinkAfter(home, last ? home->last : nullptr, element);
-}
-
 void CLayerManager::UpdateInstanceDepth(CRoom* room, CInstance* instance)
 {
     if (!room || !instance || !(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
@@ -645,12 +432,3 @@ void CLayerManager::UpdateInstanceDepth(CRoom* room, CInstance* instance)
     AddInstance(room, instance);
 }
 
-int32_t CLayerManager::GetLayerIdOfInstance(CRoom* room, int32_t instanceId)
-{
-    if (!room)
-        return -1;
-    auto* entry = room->m_instanceElementMap.Find(instanceId);
-    if (!entry || !entry->value->layer)
-        return -1;
-    return entry->value->layer->id;
-}

@@ -1,5 +1,5 @@
-// The room record: defaults, clearing, run-time rooms, copying and the room's own storage.
-#include "room_record/room.h"
+// The room record's clearing, freeing and copying, and the instances a room copy makes from its definitions.
+#include "room/room_operations.h"
 
 #include <cstring>
 
@@ -21,50 +21,14 @@
 #include "instance/carry_list.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
+#include "instance/room_entry.h"
+#include "script/code_unit.h"
+#include "script/event_state.h"
+#include "room_record/room.h"
 
-CRoom* g_RunRoom;
-int32_t g_LastInstanceId = 100000;
-bool g_RoomLayerDepth;
-
-static const uint8_t* s_imageStart;
-static int64_t s_imageSize;
-
-bool GameData_Contains(const void* pointer)
+void Room_PerformCleanUp(CRoom* room)
 {
-    auto* p = static_cast<const uint8_t*>(pointer);
-    return s_imageStart && p >= s_imageStart && p <= s_imageStart + s_imageSize;
-}
-
-void GameData_SetImage(const uint8_t* start, int64_t size)
-{
-    s_imageStart = start;
-    s_imageSize = start ? size : 0;
-}
-
-void CRoomBackground_Init(CRoomBackground* slot)
-{
-    *slot = CRoomBackground{false, false, -1, 0, 0, true, true, 0, 0, 1.0f, 1.0f, 0xFFFFFF, 1.0f};
-}
-
-void CRoomView_Init(CRoomView* view)
-{
-    int32_t surface = view->surfaceId;
-    int32_t camera = view->cameraId;
-    *view = CRoomView{false, 0, 0, 640.0f, 480.0f, 0, 0, 640, 480, 0, 32, 32, -1, -1, -1, surface, camera};
-}
-
-CRoom::CRoom()
-{
-    for (CRoomView& view : m_views) {
-        view.surfaceId = -1;
-        view.cameraId = -1;
-    }
-    Clear();
-}
-
-void CRoom::PerformCleanUp()
-{
-    for (CInstance* instance = m_active.first; instance;) {
+    for (CInstance* instance = room->m_active.first; instance;) {
         CInstance* next = instance->m_roomNext;
         if (instance->m_instanceFlags & INSTANCE_FLAG_PERSISTENT)
             PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
@@ -84,181 +48,68 @@ static void Room_EndInstances(CRoom* room)
     for (int32_t i = 0; i < CarryList_Count(); i++) {
         CInstance* carried = CarryList_Instance(i);
         if (InstanceChain_Holds(&room->m_active, carried) || InstanceChain_Holds(&room->m_deactivated, carried))
-            room->DetachInstance(carried);
+            Room_DetachInstance(room, carried);
     }
 }
 
-CRoom::~CRoom()
+void Room_Release(CRoom* room)
 {
     CRoom* previous = g_RunRoom;
-    g_RunRoom = this;
+    g_RunRoom = room;
     if (GameData_NewFormat)
-        Room_EndInstances(this);
+        Room_EndInstances(room);
     // The rest touches no script: the running room is what it was (none when it was this one).
-    g_RunRoom = previous == this ? nullptr : previous;
-    FreeDefinitions();
-    for (int32_t i = 0; i < m_retiredCount; i++)
-        MemoryManager::Free(m_retired[i]);
-    MemoryManager::Free(m_retired);
+    g_RunRoom = previous == room ? nullptr : previous;
+    room->FreeDefinitions();
+    for (int32_t i = 0; i < room->m_retiredCount; i++)
+        MemoryManager::Free(room->m_retired[i]);
+    MemoryManager::Free(room->m_retired);
+    room->m_retired = nullptr;
+    room->m_retiredCount = 0;
     // Clearing the layers takes their sequence elements off the id list, which must still be there.
-    Clear();
-    MemoryManager::Free(m_sequenceElementIds);
-    m_sequenceElementIds = nullptr;
-    m_sequenceElementCount = 0;
-    delete m_physicsWorld;
-    m_physicsWorld = nullptr;
-    delete m_replaced;
-    InstanceOrder_Free(&m_activeOrder);
+    Room_Clear(room);
+    MemoryManager::Free(room->m_sequenceElementIds);
+    room->m_sequenceElementIds = nullptr;
+    room->m_sequenceElementCount = 0;
+    delete room->m_physicsWorld;
+    room->m_physicsWorld = nullptr;
+    Room_Delete(room->m_replaced);
+    room->m_replaced = nullptr;
+    InstanceOrder_Free(&room->m_activeOrder);
 }
 
-void CRoom::ResetSettings()
+void Room_Delete(CRoom* room)
 {
-    MemoryManager::Free(m_caption);
-    m_caption = nullptr;
-    MemoryManager::Free(m_codeText);
-    m_codeText = nullptr;
-    m_code = nullptr;
-    m_width = 640;
-    m_height = 480;
-    m_speed = 30;
-    m_backgroundColour = 0xC0C0C0;
-    m_showBackgroundColour = true;
-    m_persistent = false;
-    m_physicsEnabled = false;
-    m_viewsEnabled = false;
-    m_clearDisplayBuffer = false;
-    m_clearViewBackground = false;
-    for (CRoomBackground& slot : m_backgrounds)
-        CRoomBackground_Init(&slot);
-    for (CRoomView& view : m_views) {
-        CRoomView_Init(&view);
-        if (GameData_NewFormat)
-            view.cameraId = -1;
-    }
+    if (!room)
+        return;
+    Room_Release(room);
+    delete room;
 }
 
-void CRoom::Clear()
+void Room_Clear(CRoom* room)
 {
-    ResetSettings();
-    if (!m_ownsSource)
-        m_source = nullptr;
-    MemoryManager::Free(m_createdIds);
-    m_createdIds = nullptr;
-    m_createdIdCount = 0;
-    MemoryManager::Free(m_tiles);
-    m_tiles = nullptr;
-    m_tileCount = 0;
-    m_tileCapacity = 0;
-    m_cachedTile = -1;
-    bool hadInstances = m_active.first || m_deactivated.first;
-    ClearActiveInstances();
-    ClearDeactivatedInstances();
+    room->ResetSettings();
+    if (!room->m_ownsSource)
+        room->m_source = nullptr;
+    MemoryManager::Free(room->m_createdIds);
+    room->m_createdIds = nullptr;
+    room->m_createdIdCount = 0;
+    MemoryManager::Free(room->m_tiles);
+    room->m_tiles = nullptr;
+    room->m_tileCount = 0;
+    room->m_tileCapacity = 0;
+    room->m_cachedTile = -1;
+    bool hadInstances = room->m_active.first || room->m_deactivated.first;
+    Room_ClearActiveInstances(room);
+    Room_ClearDeactivatedInstances(room);
     // The tree may hold the instances just dropped: it starts again from the running room.
-    if (hadInstances && this == g_RunRoom) {
+    if (hadInstances && room == g_RunRoom) {
         RTree_AllInstances = false;
         RTree_Rebuild(true);
     }
-    CLayerManager::CleanRoomLayers(this);
-    delete m_physicsWorld;
-    m_physicsWorld = nullptr;
-}
-
-void CRoom::FreeDefinitions()
-{
-    if (m_ownsInstanceDefinitions)
-        MemoryManager::Free(m_instanceDefinitions.records);
-    if (m_ownsTileDefinitions)
-        MemoryManager::Free(m_tileDefinitions.records);
-    if (m_ownsSource)
-        MemoryManager::Free(m_source);
-    m_instanceDefinitions = RoomRecordList{};
-    m_tileDefinitions = RoomRecordList{};
-    m_source = nullptr;
-    m_ownsSource = m_ownsInstanceDefinitions = m_ownsTileDefinitions = false;
-    MemoryManager::Free(m_name);
-    m_name = nullptr;
-}
-
-// A block of count pointers followed by copies of the 48-byte records they point at (null stays null).
-static uint8_t** Room_CopyRecordList(const RoomRecordList& from, int32_t extra)
-{
-    int32_t count = from.count + extra;
-    size_t bytes = sizeof(uint8_t*) * static_cast<size_t>(count) + 48u * static_cast<size_t>(count);
-    auto** block = static_cast<uint8_t**>(MemoryManager::Alloc(bytes ? bytes : 1, __FILE__, __LINE__, true));
-    uint8_t* records = reinterpret_cast<uint8_t*>(block + count);
-    for (int32_t i = 0; i < from.count; i++) {
-        if (!from.records[i])
-            continue;
-        block[i] = records + 48 * i;
-        std::memcpy(block[i], from.records[i], 48);
-    }
-    return block;
-}
-
-static uint8_t* Room_NewSourceRecord(int32_t speed)
-{
-    auto* record = static_cast<uint8_t*>(MemoryManager::Alloc(ROOM_RECORD_BYTES, __FILE__, __LINE__, true));
-    uint32_t present = 1;
-    std::memcpy(record + 16, &speed, 4);
-    std::memcpy(record + 48, &present, 4);
-    std::memcpy(record + 52, &present, 4);
-    return record;
-}
-
-void CRoom::InitEmpty()
-{
-    FreeDefinitions();
-    m_source = Room_NewSourceRecord(30);
-    m_ownsSource = true;
-    m_instanceDefinitions.records = Room_CopyRecordList(RoomRecordList{}, 0);
-    m_tileDefinitions.records = Room_CopyRecordList(RoomRecordList{}, 0);
-    m_ownsInstanceDefinitions = m_ownsTileDefinitions = true;
-}
-
-int32_t CRoom::AddInstanceDefinition(int32_t objectIndex, float x, float y)
-{
-    // The counter new instances take their ids from; a saved counter at the integer end starts over
-    // from the file's last id, as instance creation does.
-    if (g_LastInstanceId == INT32_MAX)
-        g_LastInstanceId = g_RoomLastInstanceId;
-    int32_t id = ++g_LastInstanceId;
-    uint8_t** block = Room_CopyRecordList(m_instanceDefinitions, 1);
-    int32_t n = m_instanceDefinitions.count;
-    block[n] = reinterpret_cast<uint8_t*>(block + n + 1) + 48 * n;
-    RoomInstanceRecord record{static_cast<int32_t>(x), static_cast<int32_t>(y), objectIndex, id, 0, 1.0f, 1.0f, 1.0f,
-                              0, 0xFFFFFFFFu, 0.0f, 0};
-    std::memcpy(block[n], &record, sizeof record);
-    // A running room copied from this definition may still walk the old list: keep it until this room goes.
-    if (m_ownsInstanceDefinitions && m_instanceDefinitions.records) {
-        m_retired = static_cast<uint8_t**>(MemoryManager::ReAlloc(
-            m_retired, sizeof(uint8_t*) * static_cast<size_t>(m_retiredCount + 1), __FILE__, __LINE__));
-        m_retired[m_retiredCount++] = reinterpret_cast<uint8_t*>(m_instanceDefinitions.records);
-    }
-    m_instanceDefinitions.records = block;
-    m_instanceDefinitions.count = n + 1;
-    m_ownsInstanceDefinitions = true;
-    return id;
-}
-
-void CRoom::AddSequenceElementId(int32_t id)
-{
-    if (m_sequenceElementCount == m_sequenceElementCapacity) {
-        m_sequenceElementCapacity = m_sequenceElementCapacity ? m_sequenceElementCapacity * 2 : 1;
-        m_sequenceElementIds = static_cast<int32_t*>(MemoryManager::ReAlloc(
-            m_sequenceElementIds, sizeof(int32_t) * static_cast<size_t>(m_sequenceElementCapacity), __FILE__,
-            __LINE__));
-    }
-    m_sequenceElementIds[m_sequenceElementCount++] = id;
-}
-
-void CRoom::RemoveSequenceElementId(int32_t id)
-{
-    for (int32_t i = 0; i < m_sequenceElementCount; i++) {
-        if (m_sequenceElementIds[i] == id) {
-            m_sequenceElementIds[i] = m_sequenceElementIds[--m_sequenceElementCount];
-            return;
-        }
-    }
+    CLayerManager::CleanRoomLayers(room);
+    delete room->m_physicsWorld;
+    room->m_physicsWorld = nullptr;
 }
 
 // The list a copy takes from the source: its own entries, whatever its source record's list fields say
@@ -321,95 +172,135 @@ static CInstance* Room_CopyInstance(CInstance* from, bool joinLists)
     return copy;
 }
 
-void CRoom::Assign(CRoom* source, bool clearFirst, bool createInstances)
+// Makes the instances of the definitions (skipping object -1 and carried ids) into CreatedInstanceIds.
+static void Room_CreateDefinedInstances(CRoom* room, const RoomRecordList& definitions)
 {
-    AssignFrom(source, clearFirst, createInstances, createInstances);
+    MemoryManager::Free(room->m_createdIds);
+    room->m_createdIds = static_cast<int32_t*>(MemoryManager::Alloc(
+        sizeof(int32_t) * static_cast<size_t>(definitions.count > 0 ? definitions.count : 1), __FILE__, __LINE__,
+        false));
+    room->m_createdIdCount = 0;
+    for (int32_t i = 0; i < definitions.count; i++) {
+        if (!definitions.records[i])
+            continue;
+        RoomInstanceRecord r;
+        std::memcpy(&r, definitions.records[i], sizeof r);
+        if (r.object < 0 || CarryList_HasId(r.id))
+            continue;
+        // The record's own id: a room started twice gets the same ids, and the counter stays.
+        CInstance* instance = RoomEntry_NewInstance(static_cast<float>(r.x), static_cast<float>(r.y), r.id, r.object);
+        instance->m_creationCode = Code_Get(r.code);
+        instance->m_preCreationCode = Code_Get(r.preCode);
+        instance->SetImageScaleX(r.xscale);
+        instance->SetImageScaleY(r.yscale);
+        instance->i_imagespeed = r.imageSpeed;
+        instance->i_imageindex = static_cast<float>(r.imageIndex);
+        instance->i_imageblend = r.colour & 0xFFFFFF;
+        instance->i_imagealpha = static_cast<float>(r.colour >> 24) / 255.0f;
+        instance->UpdateSimpleDraw();
+        instance->SetImageAngle(r.angle);
+        g_EventObject = instance->i_objindex;
+        instance->CreatePhysicsBody(room);
+        if (CLayer* layer = CLayerManager::GetLayerFromID(room, CLayerManager::GetLayerIdOfInstance(room, r.id)))
+            CLayerManager::AddInstanceToLayer(room, layer, instance);
+        Instance_AddRoot(instance);
+        InstanceChain_InsertByDepth(&room->m_active, instance);
+        InstanceIdMap_Add(instance);
+        RTree_AddInstance(instance);
+        room->m_createdIds[room->m_createdIdCount++] = r.id;
+    }
 }
 
-void CRoom::AssignDefinition(CRoom* source)
-{
-    AssignFrom(source, false, true, false);
-}
-
-void CRoom::AssignFrom(CRoom* source, bool clearFirst, bool createInstances, bool makeInstances)
+static void Room_Fill(CRoom* room, CRoom* source, bool clearFirst, bool createInstances, bool makeInstances)
 {
     if (clearFirst)
-        Clear();
+        Room_Clear(room);
     if (!source)
         return;
-    MemoryManager::Free(m_caption);
-    m_caption = source->m_caption ? ZyStrDup(source->m_caption) : nullptr;
-    MemoryManager::Free(m_codeText);
-    m_codeText = source->m_codeText ? ZyStrDup(source->m_codeText) : nullptr;
-    m_width = source->m_width;
-    m_height = source->m_height;
-    m_speed = source->m_speed;
-    m_persistent = source->m_persistent;
-    m_backgroundColour = source->m_backgroundColour;
-    m_showBackgroundColour = source->m_showBackgroundColour;
-    m_code = source->m_code;
-    m_physicsEnabled = source->m_physicsEnabled;
-    m_gravityX = source->m_gravityX;
-    m_gravityY = source->m_gravityY;
-    m_pixelsToMetres = source->m_pixelsToMetres;
+    MemoryManager::Free(room->m_caption);
+    room->m_caption = source->m_caption ? ZyStrDup(source->m_caption) : nullptr;
+    MemoryManager::Free(room->m_codeText);
+    room->m_codeText = source->m_codeText ? ZyStrDup(source->m_codeText) : nullptr;
+    room->m_width = source->m_width;
+    room->m_height = source->m_height;
+    room->m_speed = source->m_speed;
+    room->m_persistent = source->m_persistent;
+    room->m_backgroundColour = source->m_backgroundColour;
+    room->m_showBackgroundColour = source->m_showBackgroundColour;
+    room->m_code = source->m_code;
+    room->m_physicsEnabled = source->m_physicsEnabled;
+    room->m_gravityX = source->m_gravityX;
+    room->m_gravityY = source->m_gravityY;
+    room->m_pixelsToMetres = source->m_pixelsToMetres;
     for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; i++)
-        m_backgrounds[i] = source->m_backgrounds[i];
-    m_viewsEnabled = source->m_viewsEnabled;
-    m_clearDisplayBuffer = source->m_clearDisplayBuffer;
-    m_clearViewBackground = source->m_clearViewBackground;
+        room->m_backgrounds[i] = source->m_backgrounds[i];
+    room->m_viewsEnabled = source->m_viewsEnabled;
+    room->m_clearDisplayBuffer = source->m_clearDisplayBuffer;
+    room->m_clearViewBackground = source->m_clearViewBackground;
     for (int32_t i = 0; i < ROOM_VIEW_COUNT; i++)
-        Room_CopyView(&m_views[i], source->m_views[i]);
+        Room_CopyView(&room->m_views[i], source->m_views[i]);
     if (source->m_physicsWorld) {
-        delete m_physicsWorld;
-        m_physicsWorld = new CPhysicsWorld(source->m_physicsWorld);
+        delete room->m_physicsWorld;
+        room->m_physicsWorld = new CPhysicsWorld(source->m_physicsWorld);
     }
-    CLayerManager::CopyRoomLayers(this, source);
+    CLayerManager::CopyRoomLayers(room, source);
 
-    bool owns = m_ownsSource;
+    bool owns = room->m_ownsSource;
     if (owns) {
         int32_t speed = 30;
         if (source->m_source)
             std::memcpy(&speed, source->m_source + 16, 4);
-        FreeDefinitions();
-        m_source = Room_NewSourceRecord(speed);
-        m_ownsSource = true;
+        room->FreeDefinitions();
+        room->m_source = RoomRecord_NewSource(speed);
+        room->m_ownsSource = true;
         RoomRecordList none{};
         bool instances = Room_HasRecords(source->m_instanceDefinitions);
         bool tiles = Room_HasRecords(source->m_tileDefinitions);
-        m_instanceDefinitions.records = Room_CopyRecordList(instances ? source->m_instanceDefinitions : none, 0);
-        m_instanceDefinitions.count = instances ? source->m_instanceDefinitions.count : 0;
-        m_tileDefinitions.records = Room_CopyRecordList(tiles ? source->m_tileDefinitions : none, 0);
-        m_tileDefinitions.count = tiles ? source->m_tileDefinitions.count : 0;
-        m_ownsInstanceDefinitions = m_ownsTileDefinitions = true;
-        m_tileCount = m_tileDefinitions.count;
+        room->m_instanceDefinitions.records = RoomRecord_CopyList(instances ? source->m_instanceDefinitions : none, 0);
+        room->m_instanceDefinitions.count = instances ? source->m_instanceDefinitions.count : 0;
+        room->m_tileDefinitions.records = RoomRecord_CopyList(tiles ? source->m_tileDefinitions : none, 0);
+        room->m_tileDefinitions.count = tiles ? source->m_tileDefinitions.count : 0;
+        room->m_ownsInstanceDefinitions = room->m_ownsTileDefinitions = true;
+        room->m_tileCount = room->m_tileDefinitions.count;
     } else {
-        m_source = source->m_source;
-        m_instanceDefinitions = source->m_instanceDefinitions;
-        m_tileDefinitions = source->m_tileDefinitions;
+        room->m_source = source->m_source;
+        room->m_instanceDefinitions = source->m_instanceDefinitions;
+        room->m_tileDefinitions = source->m_tileDefinitions;
     }
 
     if (createInstances && source->m_source) {
         if (makeInstances && Room_HasRecords(source->m_instanceDefinitions))
-            CreateDefinedInstances(source->m_instanceDefinitions);
-        Room_BuildTiles(this, source->m_tileDefinitions);
+            Room_CreateDefinedInstances(room, source->m_instanceDefinitions);
+        Room_BuildTiles(room, source->m_tileDefinitions);
     }
     if (!createInstances && !owns && source->m_tileCount > 0 && source->m_tiles) {
-        MemoryManager::Free(m_tiles);
-        m_tiles = static_cast<CRoomTile*>(MemoryManager::Alloc(
+        MemoryManager::Free(room->m_tiles);
+        room->m_tiles = static_cast<CRoomTile*>(MemoryManager::Alloc(
             sizeof(CRoomTile) * static_cast<size_t>(source->m_tileCount), __FILE__, __LINE__, false));
-        std::memcpy(m_tiles, source->m_tiles, sizeof(CRoomTile) * static_cast<size_t>(source->m_tileCount));
-        m_tileCount = m_tileCapacity = source->m_tileCount;
+        std::memcpy(room->m_tiles, source->m_tiles, sizeof(CRoomTile) * static_cast<size_t>(source->m_tileCount));
+        room->m_tileCount = room->m_tileCapacity = source->m_tileCount;
     }
 
     for (CInstance* from = source->m_active.first; from; from = from->m_roomNext) {
         CInstance* copy = Room_CopyInstance(from, true);
-        InstanceChain_InsertByDepth(&m_active, copy);
+        InstanceChain_InsertByDepth(&room->m_active, copy);
         InstanceIdMap_Add(copy);
     }
     for (CInstance* from = source->m_deactivated.first; from; from = from->m_roomNext) {
         CInstance* copy = Room_CopyInstance(from, false);
         copy->m_instanceFlags |= INSTANCE_FLAG_IN_DEACTIVATED_LIST;
-        InstanceChain_Append(&m_deactivated, copy);
+        InstanceChain_Append(&room->m_deactivated, copy);
         InstanceIdMap_Add(copy);
     }
 }
+
+void Room_CopyFrom(CRoom* room, CRoom* source, bool clearFirst, bool createInstances)
+{
+    Room_Fill(room, source, clearFirst, createInstances, createInstances);
+}
+
+void Room_CopyDefinition(CRoom* room, CRoom* source)
+{
+    Room_Fill(room, source, false, true, false);
+}
+

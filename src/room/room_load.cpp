@@ -14,6 +14,7 @@
 #include "physics/physics_world.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
+#include "room/room_operations.h"
 #include "room_record/room.h"
 #include "script/code_unit.h"
 
@@ -115,25 +116,53 @@ static int32_t Room_CodePosition(int32_t codeId)
     return position;
 }
 
-bool CRoom::LoadFromChunk(GameReader* r, int64_t at)
+// A room record's list {count, sequence indices}: a layer "Sequence" at depth 0 with one sequence element
+// (its object not made yet) for each index that names a sequence.
+static void SequenceManager_AddRoomSequences(CRoom* room, const int32_t* list)
 {
-    Clear();
-    m_layerMap.Clear();
-    m_elementMap.Clear();
-    m_instanceElementMap.Clear();
-    m_elementCache = nullptr;
+    int32_t count;
+    if (!room || !list)
+        return;
+    std::memcpy(&count, list, 4); // the room record's list lies in the file image, unaligned
+    if (count <= 0)
+        return;
+    CLayer* layer = CLayerManager::AddLayer(room, 0, "Sequence");
+    if (!layer)
+        return;
+    if (CLayerManager::HighestLayerId() < layer->id)
+        CLayerManager::SetHighestLayerId(layer->id);
+    for (int32_t i = 0; i < count; i++) {
+        int32_t index;
+        std::memcpy(&index, list + 1 + i, 4);
+        if (index < 0 || index >= SequenceManager_Used() || index >= SequenceManager_Capacity()
+            || !SequenceManager_Exists(index))
+            continue;
+        CLayerSequenceElement* element = CLayerManager::NewSequenceElement();
+        element->sequenceIndex = index;
+        element->instanceIndex = -1;
+        element->x = element->y = 0.0f;
+        CLayerManager::AddElement(room, layer, element, false);
+    }
+}
+bool Room_LoadFromChunk(CRoom* room, GameReader* r, int64_t at)
+{
+    Room_Clear(room);
+    room->m_layerMap.Clear();
+    room->m_elementMap.Clear();
+    room->m_instanceElementMap.Clear();
+    room->m_elementCache = nullptr;
     if (!GameReader_Check(r, at, 88))
         return GameReader_Fault(r, at);
-    m_source = r->file + at;
+    room->m_source = r->file + at;
     uint32_t name, caption, colour, backgrounds, views, instances, tiles;
     int32_t persistent, show, code, flags;
     const char* nameText = nullptr;
     const char* captionText = nullptr;
     GameReader_U32(r, at, &name);
     GameReader_U32(r, at + 4, &caption);
-    GameReader_I32(r, at + 8, &m_width);
-    GameReader_I32(r, at + 12, &m_height);
-    GameReader_I32(r, at + 16, &m_speed);
+    GameReader_I32(r, at + 8, &room->m_width);
+    GameReader_I32(r, at + 12, &room->m_height);
+    GameReader_I32(r, at + 16, &room->m_speed);
     GameReader_I32(r, at + 20, &persistent);
     GameReader_U32(r, at + 24, &colour);
     GameReader_I32(r, at + 28, &show);
@@ -145,18 +174,18 @@ bool CRoom::LoadFromChunk(GameReader* r, int64_t at)
     GameReader_U32(r, at + 52, &tiles);
     if (!GameReader_Text(r, name, &nameText) || !GameReader_Text(r, caption, &captionText))
         return false;
-    MemoryManager::Free(m_name);
-    m_name = nameText ? ZyStrDup(nameText) : nullptr;
-    m_caption = captionText ? ZyStrDup(captionText) : nullptr;
-    m_persistent = persistent != 0;
-    m_backgroundColour = colour;
-    m_showBackgroundColour = show != 0;
-    m_codeText = ZyStrDup("");
-    m_code = code != -1 ? Code_Get(Room_CodePosition(code)) : nullptr;
-    m_viewsEnabled = (flags & 1) != 0;
-    m_clearDisplayBuffer = (flags & 2) != 0;
-    m_clearViewBackground = (flags & 4) == 0;
-    m_physicsEnabled = false;
+    MemoryManager::Free(room->m_name);
+    room->m_name = nameText ? ZyStrDup(nameText) : nullptr;
+    room->m_caption = captionText ? ZyStrDup(captionText) : nullptr;
+    room->m_persistent = persistent != 0;
+    room->m_backgroundColour = colour;
+    room->m_showBackgroundColour = show != 0;
+    room->m_codeText = ZyStrDup("");
+    room->m_code = code != -1 ? Code_Get(Room_CodePosition(code)) : nullptr;
+    room->m_viewsEnabled = (flags & 1) != 0;
+    room->m_clearDisplayBuffer = (flags & 2) != 0;
+    room->m_clearViewBackground = (flags & 4) == 0;
+    room->m_physicsEnabled = false;
 
     if (g_GameHeader.version >= 6) {
         int32_t physics;
@@ -165,24 +194,25 @@ bool CRoom::LoadFromChunk(GameReader* r, int64_t at)
         GameReader_F32(r, at + 76, &gx);
         GameReader_F32(r, at + 80, &gy);
         GameReader_F32(r, at + 84, &scale);
-        m_physicsEnabled = physics != 0;
+        room->m_physicsEnabled = physics != 0;
         // Truncation toward zero of a float outside int32 is undefined: clamp first.
         auto truncate = [](float v) {
             if (!(v > -2147483648.0f))
                 return v != v ? 0 : INT32_MIN;
             return v >= 2147483648.0f ? INT32_MAX : static_cast<int32_t>(v);
         };
-        m_gravityX = truncate(gx);
-        m_gravityY = truncate(gy);
-        m_pixelsToMetres = scale;
+        room->m_gravityX = truncate(gx);
+        room->m_gravityY = truncate(gy);
+        room->m_pixelsToMetres = scale;
         // Every read-back divides by the scale: a room without a usable one gets no world.
-        if (m_physicsEnabled && !(m_pixelsToMetres > 0 && std::isfinite(m_pixelsToMetres))) {
+        if (room->m_physicsEnabled && !(room->m_pixelsToMetres > 0 && std::isfinite(room->m_pixelsToMetres))) {
             g_pLogConsole->Output("Room %s: physics disabled, the pixel to metre scale must be greater than 0\n",
-                                  m_name ? m_name : "");
-        } else if (m_physicsEnabled) {
-            int32_t rate = GameData_NewFormat ? static_cast<int32_t>(g_GameHeader.gameSpeed) : m_speed;
-            m_physicsWorld = new CPhysicsWorld(rate, m_pixelsToMetres);
-            m_physicsWorld->SetGravity(static_cast<float>(m_gravityX), static_cast<float>(m_gravityY));
+                                  room->m_name ? room->m_name : "");
+        } else if (room->m_physicsEnabled) {
+            int32_t rate = GameData_NewFormat ? static_cast<int32_t>(g_GameHeader.gameSpeed) : room->m_speed;
+            room->m_physicsWorld = new CPhysicsWorld(rate, room->m_pixelsToMetres);
+            room->m_physicsWorld->SetGravity(static_cast<float>(room->m_gravityX),
+                                             static_cast<float>(room->m_gravityY));
         }
     }
 
@@ -192,25 +222,25 @@ bool CRoom::LoadFromChunk(GameReader* r, int64_t at)
     for (uint32_t i = 0; i < count; i++) {
         if (i == ROOM_BACKGROUND_COUNT) {
             g_pLogConsole->Output("Room %s: %u background records, only the first 8 are used\n",
-                                  m_name ? m_name : "", count);
+                                  room->m_name ? room->m_name : "", count);
             break;
         }
         uint32_t record;
         GameReader_U32(r, int64_t(backgrounds) + 4 + 4 * int64_t(i), &record);
-        if (!Room_ReadBackground(r, this, &m_backgrounds[i], record))
+        if (!Room_ReadBackground(r, room, &room->m_backgrounds[i], record))
             return false;
     }
     if (!Room_ReadList(r, views, &count))
         return false;
     for (uint32_t i = 0; i < count; i++) {
         if (i == ROOM_VIEW_COUNT) {
-            g_pLogConsole->Output("Room %s: %u view records, only the first 8 are used\n", m_name ? m_name : "",
-                                  count);
+            g_pLogConsole->Output("Room %s: %u view records, only the first 8 are used\n",
+                                  room->m_name ? room->m_name : "", count);
             break;
         }
         uint32_t record;
         GameReader_U32(r, int64_t(views) + 4 + 4 * int64_t(i), &record);
-        if (!Room_ReadView(r, &m_views[i], record))
+        if (!Room_ReadView(r, &room->m_views[i], record))
             return false;
     }
 
@@ -221,11 +251,11 @@ bool CRoom::LoadFromChunk(GameReader* r, int64_t at)
         if (instances != 0 && !GameReader_PatchU32(r, at + 48, 0))
             return false;
     } else {
-        if (!Room_ReadRecordList(r, instances, &m_instanceDefinitions))
+        if (!Room_ReadRecordList(r, instances, &room->m_instanceDefinitions))
             return false;
-        m_ownsInstanceDefinitions = true; // the pointer array; the records stay in the image
-        for (int32_t i = 0; i < m_instanceDefinitions.count; i++) {
-            uint8_t* record = m_instanceDefinitions.records[i];
+        room->m_ownsInstanceDefinitions = true; // the pointer array; the records stay in the image
+        for (int32_t i = 0; i < room->m_instanceDefinitions.count; i++) {
+            uint8_t* record = room->m_instanceDefinitions.records[i];
             if (!record)
                 continue;
             int32_t codeId, preCodeId;
@@ -237,14 +267,14 @@ bool CRoom::LoadFromChunk(GameReader* r, int64_t at)
             std::memcpy(record + 44, &prePosition, 4);
         }
     }
-    if (!Room_ReadRecordList(r, tiles, &m_tileDefinitions))
+    if (!Room_ReadRecordList(r, tiles, &room->m_tileDefinitions))
         return false;
-    m_ownsTileDefinitions = m_tileDefinitions.records != nullptr;
-    m_tileCount = m_tileDefinitions.count;
+    room->m_ownsTileDefinitions = room->m_tileDefinitions.records != nullptr;
+    room->m_tileCount = room->m_tileDefinitions.count;
 
     if (flags >= 0x20000) {
         uint32_t layers;
-        if (!GameReader_U32(r, at + 88, &layers) || !CLayerManager::LoadLayers(this, r, layers))
+        if (!GameReader_U32(r, at + 88, &layers) || !CLayerManager::LoadLayers(room, r, layers))
             return false;
     }
     if (flags >= 0x30000) {
@@ -259,7 +289,7 @@ bool CRoom::LoadFromChunk(GameReader* r, int64_t at)
                 return GameReader_Fault(r, sequences);
         }
         if (n > 0)
-            SequenceManager_AddRoomSequences(this, reinterpret_cast<const int32_t*>(r->file + sequences));
+            SequenceManager_AddRoomSequences(room, reinterpret_cast<const int32_t*>(r->file + sequences));
     }
     return true;
 }

@@ -1,4 +1,4 @@
-// The per-step room passes: legacy background slots, layer scrolling and element animation, legacy tiles.
+// The per-step layer pass: layers scroll and their elements animate; and the frames a sprite's index wraps by.
 #include <cmath>
 
 #include "anim/sequence.h"
@@ -7,37 +7,11 @@
 #include "instance/instance.h"
 #include "os/frame_timer.h"
 #include "room/background.h"
+#include "room/room_operations.h"
 #include "room_record/layer.h"
 #include "room_record/room.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite_table.h"
-
-void CRoom::ScrollBackgrounds()
-{
-    for (CRoomBackground& slot : m_backgrounds) {
-        slot.x += slot.hspeed;
-        slot.y += slot.vspeed;
-    }
-}
-
-void CRoom::SortTiles()
-{
-    bool sorted = true;
-    for (int32_t i = 1; i < m_tileCount && sorted; i++)
-        sorted = m_tiles[i].depth <= m_tiles[i - 1].depth;
-    if (sorted)
-        return;
-    // Insertion keeps tiles of equal depth in their order; deeper tiles go first.
-    for (int32_t i = 1; i < m_tileCount; i++) {
-        CRoomTile tile = m_tiles[i];
-        int32_t j = i - 1;
-        while (j >= 0 && m_tiles[j].depth < tile.depth) {
-            m_tiles[j + 1] = m_tiles[j];
-            j--;
-        }
-        m_tiles[j + 1] = tile;
-    }
-}
 
 // The sprite table read in place: this pass looks a sprite up for every animated element.
 static const CSprite* Room_Sprite(int32_t index)
@@ -146,10 +120,10 @@ static void Room_UpdateLayer(CLayer* layer, double fps)
     }
 }
 
-void CRoom::UpdateLayers()
+void Room_UpdateLayers(CRoom* room)
 {
     if (!GameData_NewFormat)
         return;
-    for (CLayer* layer = m_layerFirst; layer; layer = layer->next)
+    for (CLayer* layer = room->m_layerFirst; layer; layer = layer->next)
         Room_UpdateLayer(layer, FrameTimer_GetFPS(&g_GameTimer));
 }

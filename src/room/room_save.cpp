@@ -9,6 +9,7 @@
 #include "instance/instance_chain.h"
 #include "instance/instance_id_map.h"
 #include "room/layer_manager.h"
+#include "room/room_operations.h"
 #include "room_record/layer.h"
 #include "room_record/room.h"
 #include "script/runtime_error.h"
@@ -41,7 +42,7 @@ static int32_t Layer_CountKind(const CLayer* layer, uint32_t kind)
     return n;
 }
 
-void CRoom::SerialiseLayer(CLayer* layer, IBuffer* b)
+void Room_SerialiseLayer(CLayer* layer, IBuffer* b)
 {
     BufferField_WriteI32(b, layer->id);
     BufferField_WriteString(b, layer->name);
@@ -130,20 +131,20 @@ void CRoom::SerialiseLayer(CLayer* layer, IBuffer* b)
     }
 }
 
-void CRoom::Serialise(IBuffer* b)
+void Room_Serialise(CRoom* room, IBuffer* b)
 {
     // While errors are only recorded the room is written all the same, without its physics state.
-    if (m_physicsWorld)
+    if (room->m_physicsWorld)
         RaiseError("ERROR: game_save unavailable for rooms using physics");
-    BufferField_WriteString(b, m_caption);
-    BufferField_WriteI32(b, m_width);
-    BufferField_WriteI32(b, m_height);
-    BufferField_WriteI32(b, m_speed);
-    BufferField_WriteBool(b, m_persistent);
-    BufferField_WriteU32(b, m_backgroundColour);
-    BufferField_WriteBool(b, m_showBackgroundColour);
-    BufferField_WriteString(b, m_codeText);
-    for (const CRoomBackground& g : m_backgrounds) {
+    BufferField_WriteString(b, room->m_caption);
+    BufferField_WriteI32(b, room->m_width);
+    BufferField_WriteI32(b, room->m_height);
+    BufferField_WriteI32(b, room->m_speed);
+    BufferField_WriteBool(b, room->m_persistent);
+    BufferField_WriteU32(b, room->m_backgroundColour);
+    BufferField_WriteBool(b, room->m_showBackgroundColour);
+    BufferField_WriteString(b, room->m_codeText);
+    for (const CRoomBackground& g : room->m_backgrounds) {
         BufferField_WriteBool(b, g.visible);
         BufferField_WriteBool(b, g.foreground);
         BufferField_WriteI32(b, g.index);
@@ -156,8 +157,8 @@ void CRoom::Serialise(IBuffer* b)
         BufferField_WriteI32(b, g.blend);
         BufferField_WriteF32(b, g.alpha);
     }
-    BufferField_WriteBool(b, m_viewsEnabled);
-    for (const CRoomView& v : m_views) {
+    BufferField_WriteBool(b, room->m_viewsEnabled);
+    for (const CRoomView& v : room->m_views) {
         BufferField_WriteBool(b, v.visible);
         for (float f : {v.xview, v.yview, v.wview, v.hview})
             BufferField_WriteI32(b, Room_Truncate(f));
@@ -167,9 +168,9 @@ void CRoom::Serialise(IBuffer* b)
         for (int32_t i : {v.hborder, v.vborder, v.hspeed, v.vspeed, v.object, v.surfaceId, v.cameraId})
             BufferField_WriteI32(b, i);
     }
-    BufferField_WriteI32(b, m_tileCount);
-    for (int32_t i = 0; i < m_tileCount && m_tiles; i++) {
-        const CRoomTile& t = m_tiles[i];
+    BufferField_WriteI32(b, room->m_tileCount);
+    for (int32_t i = 0; i < room->m_tileCount && room->m_tiles; i++) {
+        const CRoomTile& t = room->m_tiles[i];
         BufferField_WriteF32(b, t.x);
         BufferField_WriteF32(b, t.y);
         for (int32_t v : {t.background, t.left, t.top, t.width, t.height})
@@ -182,14 +183,14 @@ void CRoom::Serialise(IBuffer* b)
         BufferField_WriteF32(b, t.alpha);
         BufferField_WriteBool(b, t.visible);
     }
-    BufferField_WriteI32(b, m_layerCount);
-    for (CLayer* layer = m_layerFirst; layer; layer = layer->next)
-        SerialiseLayer(layer, b);
-    BufferField_WriteI32(b, m_active.count);
-    for (CInstance* instance = m_active.first; instance; instance = instance->m_roomNext)
+    BufferField_WriteI32(b, room->m_layerCount);
+    for (CLayer* layer = room->m_layerFirst; layer; layer = layer->next)
+        Room_SerialiseLayer(layer, b);
+    BufferField_WriteI32(b, room->m_active.count);
+    for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext)
         instance->Serialise(b);
-    BufferField_WriteI32(b, m_deactivated.count);
-    for (CInstance* instance = m_deactivated.first; instance; instance = instance->m_roomNext)
+    BufferField_WriteI32(b, room->m_deactivated.count);
+    for (CInstance* instance = room->m_deactivated.first; instance; instance = instance->m_roomNext)
         instance->Serialise(b);
 }
 
@@ -227,22 +228,22 @@ static bool Room_ReadInstances(CRoom* room, BufferFieldReader* s, bool current, 
     return s->ok;
 }
 
-bool CRoom::Deserialise(IBuffer* b, bool isCurrent, bool checkOnly)
+bool Room_Deserialise(CRoom* room, IBuffer* b, bool isCurrent, bool checkOnly)
 {
     if (checkOnly)
         isCurrent = false;
     BufferFieldReader s{b};
-    MemoryManager::Free(m_caption);
-    m_caption = s.String();
-    m_width = s.I32();
-    m_height = s.I32();
-    m_speed = s.I32();
-    m_persistent = s.I32() != 0;
-    m_backgroundColour = s.U32();
-    m_showBackgroundColour = s.I32() != 0;
-    MemoryManager::Free(m_codeText);
-    m_codeText = s.String();
-    for (CRoomBackground& g : m_backgrounds) {
+    MemoryManager::Free(room->m_caption);
+    room->m_caption = s.String();
+    room->m_width = s.I32();
+    room->m_height = s.I32();
+    room->m_speed = s.I32();
+    room->m_persistent = s.I32() != 0;
+    room->m_backgroundColour = s.U32();
+    room->m_showBackgroundColour = s.I32() != 0;
+    MemoryManager::Free(room->m_codeText);
+    room->m_codeText = s.String();
+    for (CRoomBackground& g : room->m_backgrounds) {
         g.visible = s.I32() != 0;
         g.foreground = s.I32() != 0;
         g.index = s.I32();
@@ -257,8 +258,8 @@ bool CRoom::Deserialise(IBuffer* b, bool isCurrent, bool checkOnly)
         g.blend = s.I32();
         g.alpha = s.F32();
     }
-    m_viewsEnabled = s.I32() != 0;
-    for (CRoomView& v : m_views) {
+    room->m_viewsEnabled = s.I32() != 0;
+    for (CRoomView& v : room->m_views) {
         v.visible = s.I32() != 0;
         for (float* f : {&v.xview, &v.yview, &v.wview, &v.hview})
             *f = static_cast<float>(s.I32());
@@ -272,13 +273,13 @@ bool CRoom::Deserialise(IBuffer* b, bool isCurrent, bool checkOnly)
         return false;
 
     int32_t tiles = s.Count(ROOM_SAVED_TILE_BYTES);
-    MemoryManager::Free(m_tiles);
-    m_tiles = nullptr;
-    m_tileCount = m_tileCapacity = 0;
+    MemoryManager::Free(room->m_tiles);
+    room->m_tiles = nullptr;
+    room->m_tileCount = room->m_tileCapacity = 0;
     if (tiles > 0) {
-        m_tiles = static_cast<CRoomTile*>(
+        room->m_tiles = static_cast<CRoomTile*>(
             MemoryManager::Alloc(sizeof(CRoomTile) * static_cast<size_t>(tiles), __FILE__, __LINE__, true));
-        m_tileCapacity = tiles;
+        room->m_tileCapacity = tiles;
     }
     for (int32_t i = 0; i < tiles && s.ok; i++) {
         CRoomTile t{};
@@ -297,17 +298,17 @@ bool CRoom::Deserialise(IBuffer* b, bool isCurrent, bool checkOnly)
         t.alpha = s.F32();
         t.visible = s.I32() != 0;
         if (s.ok)
-            m_tiles[m_tileCount++] = t;
+            room->m_tiles[room->m_tileCount++] = t;
     }
-    m_cachedTile = m_tileCount - 1;
+    room->m_cachedTile = room->m_tileCount - 1;
     if (!s.ok)
         return false;
 
     int32_t layers = s.Count(ROOM_SAVED_LAYER_BYTES);
     for (int32_t i = 0; i < layers && s.ok; i++)
-        s.ok = CLayerManager::DeserialiseLayer(this, b);
+        s.ok = CLayerManager::DeserialiseLayer(room, b);
     if (!s.ok)
         return false;
-    return Room_ReadInstances(this, &s, isCurrent, false, checkOnly)
-           && Room_ReadInstances(this, &s, isCurrent, true, checkOnly);
+    return Room_ReadInstances(room, &s, isCurrent, false, checkOnly)
+           && Room_ReadInstances(room, &s, isCurrent, true, checkOnly);
 }

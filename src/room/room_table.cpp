@@ -7,15 +7,15 @@
 #include "core/memory_manager.h"
 #include "core/run_state.h"
 #include "core/string_record.h"
+#include "format/game_file.h"
 #include "format/game_reader.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
+#include "room/room_operations.h"
 #include "room_record/room.h"
 #include "gpu/room_draw_state.h"
 
 int32_t g_RoomBeingCreated = -1;
-int32_t g_RoomLastInstanceId;
-int32_t g_RoomLastTileId;
 
 static CRoom** s_rooms;
 static char** s_names;
@@ -93,7 +93,7 @@ int32_t Room_Duplicate(int32_t index)
         return -1;
     auto* room = new CRoom();
     room->InitEmpty(); // marks it as owning its definitions
-    room->Assign(source, false, false);
+    Room_CopyFrom(room, source, false, false);
     return Room_Append(room);
 }
 
@@ -104,7 +104,7 @@ bool Room_Assign(int32_t index, int32_t source)
     if (!from || !old)
         return false;
     auto* room = new CRoom();
-    room->AssignDefinition(from);
+    Room_CopyDefinition(room, from);
     room->m_name = old->m_name ? ZyStrDup(old->m_name) : nullptr;
     // A running room may still share the old definition's lists: it lives on behind the new one.
     room->m_replaced = old;
@@ -123,7 +123,7 @@ void Room_Free()
 {
     g_RunRoom = nullptr;
     for (int32_t i = 0; i < s_count; i++) {
-        delete s_rooms[i];
+        Room_Delete(s_rooms[i]);
         MemoryManager::Free(s_names[i]);
     }
     MemoryManager::Free(s_rooms);
@@ -236,7 +236,7 @@ bool Room_Load(GameReader* r)
         return false;
     GameData_SetImage(r->file, r->size);
     for (int32_t i = 0; i < s_count; i++) {
-        delete s_rooms[i];
+        Room_Delete(s_rooms[i]);
         MemoryManager::Free(s_names[i]);
     }
     MemoryManager::Free(s_rooms);
@@ -258,7 +258,7 @@ bool Room_Load(GameReader* r)
             continue;
         auto* room = new CRoom();
         s_rooms[i] = room;
-        if (!room->LoadFromChunk(r, at))
+        if (!Room_LoadFromChunk(room, r, at))
             return false;
         s_names[i] = room->m_name ? ZyStrDup(room->m_name) : nullptr;
     }

@@ -8,6 +8,7 @@
 
 #include "core/float_int.h"
 #include "core/memory_manager.h"
+#include "format/game_file.h"
 #include "gpu/batch.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
@@ -15,8 +16,6 @@
 #include "room/background.h"
 #include "room_record/layer.h"
 #include "room_record/room.h"
-
-uint32_t g_TileGlobalMask = TILE_DEFAULT_MASK;
 
 bool Tileset_Usable(const CBackground* t)
 {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "room/visible_rect.h"
+#include "room_record/layer.h"
 
 struct CBackground;
 struct CLayer;
@@ -15,7 +16,6 @@ constexpr uint32_t TILE_MIRROR = 0x10000000;
 constexpr uint32_t TILE_FLIP = 0x20000000;
 constexpr uint32_t TILE_ROTATE = 0x40000000;
 constexpr uint32_t TILE_KEPT_BITS = 0xFFF80000;
-constexpr uint32_t TILE_DEFAULT_MASK = 0x7FFFFFFF;
 // Cells a map may have; larger sizes are refused by the builtins that make or resize maps.
 constexpr int64_t TILEMAP_MAX_CELLS = int64_t(1) << 24;
 
@@ -32,8 +32,6 @@ struct TileTexCoords {
 struct ShownTile {
     uint32_t column, row;
 };
-
-extern uint32_t g_TileGlobalMask;
 
 TileTexCoords Tileset_GetTexCoords(const CBackground* tileset);
 // The tileset can be cut into tiles: sizes, columns and frames per tile above 0, and a tile table.

@@ -77,6 +77,10 @@ struct CLayerTilemapElement : CLayerElementBase {
     uint32_t mask;
 };
 
+constexpr uint32_t TILE_DEFAULT_MASK = 0x7FFFFFFF;
+// The mask every tilemap's words pass through as well as its own; the pools' start resets it.
+extern uint32_t g_TileGlobalMask;
+
 struct CLayerParticleElement : CLayerElementBase {
     int32_t systemIndex;
 };
@@ -128,7 +132,6 @@ struct CLayer {
     Layer_GCProxy* proxy;
 
     // Store the value in the layer's script (checked; stored even when the check's error is caught).
-    // Defined with the layer scripts in room/.
     static void SetScriptBegin(CLayer* layer, const RValue* value);
     static void SetScriptEnd(CLayer* layer, const RValue* value);
 };

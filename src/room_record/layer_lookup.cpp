@@ -1,4 +1,5 @@
-// The lookup of a room's layer by id and by name, which every floor that places things on layers asks.
+// The lookups of a room's layer by id and by name, and of the layer holding an instance's element, which
+// every floor that places things on layers asks.
 #include "room_record/layer_manager.h"
 
 #include <strings.h>
@@ -19,4 +20,14 @@ CLayer* CLayerManager::GetLayerFromName(CRoom* room, const char* name)
         if (layer->name && strcasecmp(layer->name, name) == 0)
             return layer;
     return nullptr;
+}
+
+int32_t CLayerManager::GetLayerIdOfInstance(CRoom* room, int32_t instanceId)
+{
+    if (!room)
+        return -1;
+    auto* entry = room->m_instanceElementMap.Find(instanceId);
+    if (!entry || !entry->value->layer)
+        return -1;
+    return entry->value->layer->id;
 }

@@ -1,4 +1,6 @@
-// The room record: a room definition of the room table, or the running room copied from one.
+// The room record: a room definition of the room table, or the running room copied from one. What
+// touches instances, layers, cameras or worlds is room/'s (room/room_operations.h), and an instance
+// entering a room is instance/'s (instance/room_entry.h).
 #pragma once
 #include <cstdint>
 
@@ -8,8 +10,6 @@
 class CCode;
 class CInstance;
 class CPhysicsWorld;
-class IBuffer;
-struct GameReader;
 
 constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
 constexpr int32_t ROOM_VIEW_COUNT = 8;
@@ -112,64 +112,23 @@ using InstanceElementMap = CHashMap<int32_t, CLayerInstanceElement*, CHashMapInt
 class CRoom {
 public:
     CRoom();
-    ~CRoom();
     CRoom(const CRoom&) = delete;
     CRoom& operator=(const CRoom&) = delete;
 
-    // Back to the defaults: instances, tiles, layers and definitions go.
-    void Clear();
-    // Fills a fresh room from its record at file offset `at`; false after the reader's report.
-    bool LoadFromChunk(GameReader* reader, int64_t at);
     // A room made at run time: its own source record and empty definition lists.
     void InitEmpty();
-    // Copies settings, views, layers and (when owned) definitions from the source; with createInstances
-    // also makes the definitions' instances (their record ids, no events) and tiles. The source's live
-    // instances are copied with their ids, onto no layer and into no tree.
-    void Assign(CRoom* source, bool clearFirst, bool createInstances);
-    // room_assign: Assign with the definitions' tiles but no live instances, since a definition never plays.
-    void AssignDefinition(CRoom* source);
-    // The saved room state into a save buffer; a physics room raises its error first.
-    void Serialise(IBuffer* buffer);
-    // One saved layer record: its settings, then its background, tilemap, sprite and tile elements.
-    void SerialiseLayer(CLayer* layer, IBuffer* buffer);
-    // Reads a saved room state into a room just made; false at the first short or bad value. The current
-    // room's instances also enter the id map and their layers. checkOnly reads the whole block as for a
-    // room that is not current, freeing each instance at once: the room should be a scratch one.
-    bool Deserialise(IBuffer* buffer, bool isCurrent, bool checkOnly = false);
     // room_instance_add: a new definition in a block this room owns; the new instance id.
     int32_t AddInstanceDefinition(int32_t objectIndex, float x, float y);
     void AddSequenceElementId(int32_t id);
     void RemoveSequenceElementId(int32_t id);
-
-    // A new instance with the next instance id: a collector root, placed by depth in the active list,
-    // in the id map, on a layer and in the collision tree.
-    CInstance* AddInstance(int32_t objectIndex, float x, float y);
-    CInstance* AddInstanceAtDepth(int32_t depth, int32_t objectIndex, float x, float y);
-    // On the given layer at its depth; a null layer gives null and uses no id.
-    CInstance* CreateInstanceOnLayer(CLayer* layer, int32_t objectIndex, float x, float y);
-    // Enters an instance made elsewhere, as AddInstance does after making it.
-    void LinkInstance(CInstance* instance);
-    // Unlinks the instance from whichever list holds it and drops it as a root; nothing else.
-    void RemoveInstance(CInstance* instance);
-    // Takes the instance off its layer, the id map, the pending lists, the tree, its object's lists and
-    // its room list; does not free it (the collector does once it is no root).
-    void DeleteInstance(CInstance* instance, bool dropRoot = true);
-    // DeleteInstance keeping the root and the object link: a persistent instance carried to the next room.
-    void DetachInstance(CInstance* instance);
-    // Removes every instance marked for destruction since the last pass.
-    void RemoveMarkedInstances();
-    // Clean Up (event 12) on every active persistent instance: the game is ending and nothing else will.
-    void PerformCleanUp();
-    // Moves instances between the two lists by their deactivated flag.
-    void ApplyActivation();
-    void ClearActiveInstances();
-    void ClearDeactivatedInstances();
     // The legacy background slots move by their speeds (no wrapping).
     void ScrollBackgrounds();
-    // Layers move by their speeds and their backgrounds, sprites and tilemaps animate (newer format only).
-    void UpdateLayers();
     // Legacy tiles by depth, deepest first, equal depths keeping their order; a sorted array is untouched.
     void SortTiles();
+    // Caption, size, speed, colours, flags, background slots and views back to their defaults.
+    void ResetSettings();
+    // Lets go of the source record and the definition lists this room owns, and of its name.
+    void FreeDefinitions();
 
     int32_t m_cachedTile = -1;
     char* m_caption = nullptr; // owned; null for none
@@ -227,30 +186,17 @@ public:
     int32_t* m_sequenceElementIds = nullptr;
     int32_t m_sequenceElementCount = 0;
     int32_t m_sequenceElementCapacity = 0;
-
-private:
-    void AssignFrom(CRoom* source, bool clearFirst, bool createInstances, bool makeInstances);
-    // Makes the instances of the definitions (skipping object -1 and carried ids) into CreatedInstanceIds.
-    void CreateDefinedInstances(const RoomRecordList& definitions);
-    void ResetSettings();
-    void FreeDefinitions();
 };
 
 void CRoomBackground_Init(CRoomBackground* slot);
-// The frames an image index wraps by: 0 for no sprite; a skeleton's first animation at the sprite's speed.
-int32_t Sprite_GetFrameCount(int32_t spriteIndex);
-struct CBackground;
-// A tilemap's animation frame one step on, wrapped by the tileset's frames per tile; unchanged when the
-// tileset, its frame time, its frame count or the rate is missing or not above 0.
-float Room_TilemapFrame(float frame, const CBackground* tileset, double fps);
 void CRoomView_Init(CRoomView* view);
+// A block of count + extra pointers followed by copies of the 48-byte records the list points at (null
+// stays null), for a room that owns its definitions.
+uint8_t** RoomRecord_CopyList(const RoomRecordList& from, int32_t extra);
+// An in-memory source record of the shape of the image's, at the speed, its two lists read as present.
+uint8_t* RoomRecord_NewSource(int32_t speed);
 
-// True when the pointer lies in the loaded game-data image (its end included).
-bool GameData_Contains(const void* pointer);
-// The image the rooms and layers read in place; null forgets it.
-void GameData_SetImage(const uint8_t* start, int64_t size);
-
-// The instance is in its room's deactivated list (set and cleared by ApplyActivation alone).
+// The instance is in its room's deactivated list (set and cleared by Room_ApplyActivation alone).
 constexpr uint32_t INSTANCE_FLAG_IN_DEACTIVATED_LIST = 0x80000;
 // Above this many instances removed at once the collision tree is rebuilt rather than updated.
 constexpr int32_t ROOM_TREE_REBUILD_THRESHOLD = 250;

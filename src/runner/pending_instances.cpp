@@ -6,6 +6,7 @@
 #include "instance/instance_chain.h"
 #include "particles/particle_system.h"
 #include "room/layer_manager.h"
+#include "room/room_operations.h"
 #include "room_record/room.h"
 #include "script/profiler.h"
 
@@ -33,7 +34,7 @@ void UpdateActiveLists()
     CRoom* room = g_RunRoom;
     if (Run_PendingActivations.count > 0) {
         if (room)
-            room->ApplyActivation();
+            Room_ApplyActivation(room);
         PendingInstanceList_Clear(&Run_PendingActivations);
     }
     // Entries are read by position: finishing a change may queue another.

@@ -29,6 +29,7 @@
 #include "platform/virtual_keys.h"
 #include "platform/window_operations.h"
 #include "room/layer_manager.h"
+#include "room/room_operations.h"
 #include "room_record/room.h"
 #include "room_draw/room_draw.h"
 #include "room/room_table.h"
@@ -145,7 +146,7 @@ void Run_FreeCarried()
 static void Run_UpdateAndRemove(CRoom* room)
 {
     UpdateActiveLists();
-    room->RemoveMarkedInstances();
+    Room_RemoveMarkedInstances(room);
 }
 
 static void Run_SetRoomSlot(int32_t index, CRoom* room)
@@ -172,7 +173,7 @@ static void Run_DeleteRoomInstances(CRoom* room)
                 PerformEvent_Instance(instance, instance, EVENT_CLEANUP, 0);
     for (InstanceChain* chain : {&room->m_active, &room->m_deactivated}) {
         while (CInstance* instance = chain->first) {
-            room->DeleteInstance(instance, true);
+            Room_DeleteInstance(room, instance, true);
             if (chain->first == instance)
                 InstanceChain_Remove(chain, instance);
             Instance_Delete(instance);
@@ -190,7 +191,7 @@ void Run_SetRoomRecord(int32_t index, CRoom* room)
 void Run_FreeRoomRecords()
 {
     for (int32_t i = 0; i < s_runRoomCount; i++)
-        delete s_runRooms[i];
+        Room_Delete(s_runRooms[i]);
     MemoryManager::Free(s_runRooms);
     s_runRooms = nullptr;
     s_runRoomCount = 0;
@@ -205,7 +206,7 @@ void Run_FreeRoomRecordsSilently()
             continue;
         for (InstanceChain* chain : {&room->m_active, &room->m_deactivated}) {
             while (CInstance* instance = chain->first) {
-                room->DeleteInstance(instance, true);
+                Room_DeleteInstance(room, instance, true);
                 if (chain->first == instance)
                     InstanceChain_Remove(chain, instance);
                 Instance_Delete(instance);
@@ -216,7 +217,7 @@ void Run_FreeRoomRecordsSilently()
             view.cameraId = -1;
         if (g_RunRoom == room)
             g_RunRoom = nullptr;
-        delete room;
+        Room_Delete(room);
     }
     MemoryManager::Free(s_runRooms);
     s_runRooms = nullptr;
@@ -246,7 +247,7 @@ void Run_RoomEnd(bool gameEnding)
     PerformEvent_All(EVENT_OTHER, OTHER_EVENT_ROOM_END);
     Run_UpdateAndRemove(room);
     if (gameEnding) {
-        room->PerformCleanUp();
+        Room_PerformCleanUp(room);
         PerformEvent_All(EVENT_OTHER, OTHER_EVENT_GAME_END);
         Run_UpdateAndRemove(room);
     }
@@ -256,7 +257,7 @@ void Run_RoomEnd(bool gameEnding)
     IO_Clear();
     VirtualKey_FreeAll();
 
-    room->ApplyActivation();
+    Room_ApplyActivation(room);
     PendingInstanceList_Clear(&Run_PendingActivations);
     CarryList_Clear();
     for (CInstance* instance = room->m_active.first; instance; instance = instance->m_roomNext) {
@@ -269,7 +270,7 @@ void Run_RoomEnd(bool gameEnding)
     // Carried instances leave every room they are carried out of: a room record that is freed below
     // must not take them with it.
     for (int32_t i = 0; i < CarryList_Count(); i++)
-        room->DetachInstance(CarryList_Instance(i));
+        Room_DetachInstance(room, CarryList_Instance(i));
     Run_UpdateAndRemove(room);
 
     if (room->m_persistent) {
@@ -288,7 +289,7 @@ void Run_RoomEnd(bool gameEnding)
         CLayerManager::CleanRoom(room);
         Run_DeleteRoomInstances(room);
         Run_SetRoomSlot(g_RunCommand.room, nullptr);
-        delete room;
+        Room_Delete(room);
         g_RunRoom = nullptr;
     }
     PendingInstanceList_Clear(&Run_PendingActivations);
@@ -447,7 +448,7 @@ void Run_RoomStart(int32_t index, bool first)
         room = new CRoom();
         Run_SetRoomSlot(index, room);
         Run_SetCurrentRoomRecord(room);
-        room->Assign(Room_Data(index), false, true);
+        Room_CopyFrom(room, Room_Data(index), false, true);
     }
     if (GameData_NewFormat)
         CameraManager_RoomStart();
@@ -495,7 +496,7 @@ void Run_StartGame()
     for (int32_t i = 0; i < s_runRoomCount; i++)
         if (CRoom* room = s_runRooms[i]) {
             Run_DeleteRoomInstances(room);
-            delete room;
+            Room_Delete(room);
         }
     MemoryManager::Free(s_runRooms);
     s_runRooms = nullptr;
@@ -522,7 +523,7 @@ void Run_EndGame()
         for (int32_t i = 0; i < s_runRoomCount; i++)
             if (CRoom* room = s_runRooms[i]) {
                 Run_DeleteRoomInstances(room);
-                delete room;
+                Room_Delete(room);
             }
         MemoryManager::Free(s_runRooms);
         s_runRooms = nullptr;

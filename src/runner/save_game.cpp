@@ -21,6 +21,7 @@
 #include "os/load_save.h"
 #include "platform/virtual_keys.h"
 #include "room/layer_manager.h"
+#include "room/room_operations.h"
 #include "room_record/room.h"
 #include "room_draw/room_draw.h"
 #include "room/room_table.h"
@@ -91,7 +92,7 @@ static void Save_Write(IBuffer* b)
         CRoom* room = Run_RoomRecord(i);
         BufferField_WriteBool(b, room != nullptr);
         if (room)
-            room->Serialise(b);
+            Room_Serialise(room, b);
     }
     VirtualKey_Save(b);
 }
@@ -311,8 +312,8 @@ static bool Save_Check(SaveCheck* c)
             continue;
         currentSaved = currentSaved || i == currentRoom;
         auto* scratch = new CRoom();
-        bool read = scratch->Deserialise(b, false, true);
-        delete scratch;
+        bool read = Room_Deserialise(scratch, b, false, true);
+        Room_Delete(scratch);
         if (!read)
             return c->Damaged();
     }
@@ -384,7 +385,7 @@ static void Save_Apply(IBuffer* b)
         Run_SetRoomRecord(i, room);
         if (i == current)
             g_RunRoom = room;
-        room->Deserialise(b, i == current);
+        Room_Deserialise(room, b, i == current);
     }
     g_RunRoom = Run_RoomRecord(current);
     Room_UpdateBackBufferSize();

@@ -13,6 +13,7 @@
 #include "core/gc.h"
 #include "core/run_switches.h"
 #include "gpu/overlay_record.h"
+#include "room/room_operations.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "gpu/camera.h"
@@ -555,7 +556,7 @@ void DoAStep()
     bool anyTimeline = false;
     Step_AdvanceInstances(&anyPath, &anyTimeline);
     if (g_RunRoom)
-        g_RunRoom->UpdateLayers();
+        Room_UpdateLayers(g_RunRoom);
 
     if (!Step_EventPasses(anyPath, anyTimeline))
         return;
@@ -564,7 +565,7 @@ void DoAStep()
     {
         OverlaySection timer(0xFFFF8040u, "Draw");
         if (g_RunRoom)
-            g_RunRoom->RemoveMarkedInstances();
+            Room_RemoveMarkedInstances(g_RunRoom);
         if (g_RunCommand.drawEventsEnabled) {
             DrawRoom();
             UpdateActiveLists();

@@ -9,6 +9,7 @@
 #include "instance/event_lists.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
+#include "instance/room_entry.h"
 #include "object/js_call.h"
 #include "script/event_state.h"
 #include "sequence_playback_fixture.h"
@@ -219,7 +220,7 @@ TEST_F(SequenceEvents, CrossedKeysAreCollectedInWalkingOrder)
 {
     std::vector<std::string> heard;
     Listener("listener", &heard);
-    CInstance* listener = m_room.AddInstance(Object_Find("listener"), 0, 0);
+    CInstance* listener = RoomEntry_AddInstance(&m_room, Object_Find("listener"), 0, 0);
     std::string who = std::to_string(listener->i_id) + " sequence event ";
     m_sequence->length = 10.0f;
     m_sequence->playbackSpeedType = 1;

@@ -11,6 +11,7 @@
 #include "room/layer_manager.h"
 #include "room_record/layer.h"
 #include "room_record/room.h"
+#include "support/scoped_room.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
         SequenceManager_FreeAll();
         AudioCoreTest::TearDown();
     }
-    CRoom m_room;
+    ScopedRoom m_room;
 };
 
 TEST_F(SequenceAudio, TheActiveKeyPlaysOnItsChannelsEmitter)

@@ -12,12 +12,15 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
+#include "instance/room_entry.h"
+#include "room/room_operations.h"
 #include "room_record/room.h"
 #include "runner/pending_instances.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
 #include "script/globals.h"
 #include "support/builtin_rows.h"
+#include "support/scoped_room.h"
 
 namespace {
 
@@ -39,7 +42,7 @@ protected:
     {
         while (m_room.m_active.first) {
             CInstance* instance = m_room.m_active.first;
-            m_room.DeleteInstance(instance);
+            Room_DeleteInstance(&m_room, instance);
             delete instance;
         }
         PendingInstanceList_Clear(&Run_PendingActivations);
@@ -111,7 +114,7 @@ protected:
     }
 
     std::vector<RValue> m_texts;
-    CRoom m_room;
+    ScopedRoom m_room;
     int32_t m_ship = 0, m_rock = 0, m_empty = 0;
 
 public:
@@ -218,9 +221,9 @@ TEST_F(VariableBuiltins, NamesFollowTableOrder)
 
 TEST_F(VariableBuiltins, InstancesByIdAndByObject)
 {
-    CInstance* first = m_room.AddInstance(m_ship, 0, 0);
-    CInstance* second = m_room.AddInstance(m_ship, 0, 0);
-    CInstance* rock = m_room.AddInstance(m_rock, 0, 0);
+    CInstance* first = RoomEntry_AddInstance(&m_room, m_ship, 0, 0);
+    CInstance* second = RoomEntry_AddInstance(&m_room, m_ship, 0, 0);
+    CInstance* rock = RoomEntry_AddInstance(&m_room, m_rock, 0, 0);
     Call("variable_instance_set", {V_Real(second->i_id), Name("armor"), V_Real(7)});
     Call("variable_instance_set", {V_Real(rock->i_id), Name("armor"), V_Real(2)});
     rock->SetDeactivated(true);

@@ -5,7 +5,9 @@
 #include "camera_support.h"
 #include "core/function_object.h"
 #include "instance/instance.h"
+#include "instance/room_entry.h"
 #include "room/camera_builtins.h"
+#include "room/room_operations.h"
 #include "script/event_state.h"
 #include "script/room_fixture.h"
 #include "script/script.h"
@@ -64,7 +66,7 @@ TEST_F(CameraFollow, TheRectangleFollowsByBorderClampAndSpeed)
     };
     for (const Case& c : cases) {
         m_room.m_width = c.roomW, m_room.m_height = c.roomH;
-        CInstance* ship = m_room.AddInstance(m_object, c.targetX, c.targetY);
+        CInstance* ship = RoomEntry_AddInstance(&m_room, m_object, c.targetX, c.targetY);
         CCamera* camera = Following(c.x, c.y, c.w, c.h, c.border, c.speedX, c.speedY, m_object);
         Camera_Update(camera);
         EXPECT_EQ(camera->viewX, c.endX) << c.what;
@@ -72,7 +74,7 @@ TEST_F(CameraFollow, TheRectangleFollowsByBorderClampAndSpeed)
         // The matrices are rebuilt around the new rectangle.
         EXPECT_NEAR(camera->invView.m[12], c.endX + c.w / 2, 1e-2f) << c.what;
         CameraManager_DestroyCamera(camera->id);
-        m_room.DeleteInstance(ship);
+        Room_DeleteInstance(&m_room, ship);
         delete ship;
     }
 }
@@ -81,11 +83,11 @@ TEST_F(CameraFollow, TargetsNameAnInstanceIdOrTheFirstUsableInstanceOfAnObject)
 {
     g_LastInstanceId = 100000;
     m_room.m_width = m_room.m_height = 4000;
-    CInstance* destroyed = m_room.AddInstance(m_object, 3000, 3000);
+    CInstance* destroyed = RoomEntry_AddInstance(&m_room, m_object, 3000, 3000);
     destroyed->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
-    CInstance* deactivated = m_room.AddInstance(m_object, 2000, 2000);
+    CInstance* deactivated = RoomEntry_AddInstance(&m_room, m_object, 2000, 2000);
     deactivated->m_instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
-    CInstance* live = m_room.AddInstance(m_object, 1000, 1000);
+    CInstance* live = RoomEntry_AddInstance(&m_room, m_object, 1000, 1000);
     ASSERT_GT(live->i_id, CAMERA_TARGET_OBJECT_LIMIT);
 
     CCamera* byObject = Following(0, 0, 200, 200, 100, -1, -1, m_object);
@@ -149,7 +151,7 @@ TEST_F(CameraFollow, AValidUpdateScriptReplacesFollowingAndSeesTheCameraAsEventO
     g_seen = ScriptSeen{};
     g_EventObject = 77;
 
-    m_room.AddInstance(m_object, 3000, 3000);
+    RoomEntry_AddInstance(&m_room, m_object, 3000, 3000);
     CCamera* camera = Following(0, 0, 200, 200, 100, -1, -1, m_object);
     RValue index = V_Real(0);
     Camera_SetUpdateScript(camera, &index);

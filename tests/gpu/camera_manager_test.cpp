@@ -10,6 +10,7 @@
 #include "gpu/script_matrix.h"
 #include "room/camera_builtins.h"
 #include "room_record/room.h"
+#include "support/scoped_room.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(CameraManagerTest, LoadedAndRoomCamerasTakeTheirIdsAndRoomEndFreesTheCopi
     EXPECT_EQ(g_CameraManager.firstSearch, 24);
     EXPECT_EQ(g_CameraManager.capacity, 32);
 
-    CRoom first, second;
+    ScopedRoom first, second;
     Enter(&first, 0);
     for (int32_t v = 0; v < ROOM_VIEW_COUNT; v++)
         EXPECT_EQ(first.m_views[v].cameraId, 25 + v);
@@ -121,7 +122,7 @@ TEST_F(CameraManagerTest, ASecondLoadNumbersItsCamerasFromTheDefaultCameraAgain)
 TEST_F(CameraManagerTest, APersistentRoomKeepsItsCamerasUntilItStopsBeingPersistent)
 {
     Load(2);
-    CRoom kept, other;
+    ScopedRoom kept, other;
     kept.m_persistent = true;
     Enter(&kept, 0);
     Leave(&kept);
@@ -286,7 +287,7 @@ TEST_F(CameraManagerTest, ViewBuiltinsWorkOnTheRunningRoomsViews)
 {
     EXPECT_EQ(CameraTest_Real("view_get_camera", {V_Real(0)}), -1.0);
     EXPECT_EQ(CameraTest_Real("view_get_wport", {V_Real(3)}), -1.0);
-    CRoom room;
+    ScopedRoom room;
     g_RunRoom = &room;
     room.m_views[0].cameraId = 12;
     room.m_views[3].wport = 200;

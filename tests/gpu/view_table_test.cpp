@@ -17,6 +17,7 @@
 #include "room_record/room.h"
 #include "gpu/room_draw_state.h"
 #include "support/gl_fixture.h"
+#include "support/scoped_room.h"
 
 // After gtest: Xlib defines None and Bool as macros.
 #include <X11/Xlib.h>
@@ -63,7 +64,7 @@ protected:
         m_room.m_views[i].surfaceId = -1;
         View_Set(i, -1, camera, px, py, pw, ph, vx, vy, vw, vh, 0);
     }
-    CRoom m_room;
+    ScopedRoom m_room;
     std::array<int32_t, 4> m_saved{};
     bool m_keepAspect = false;
 };

@@ -5,6 +5,7 @@
 #include "core/gc_thread.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "room/room_operations.h"
 #include "support/script_values.h"
 
 #include <functional>
@@ -440,7 +441,7 @@ TEST_F(InstanceState, UnlinkingACarriedInstanceKeepsItsRootWhileActivationsArePe
     ASSERT_GE(carried->m_rootIndex, 0);
     PendingInstanceList_Add(&Run_PendingActivations, other);
     PendingInstanceList_Add(&Run_PendingActivations, carried);
-    m_room.DetachInstance(carried);
+    Room_DetachInstance(&m_room, carried);
     EXPECT_GE(carried->m_rootIndex, 0);
     EXPECT_FALSE(InstanceChain_Holds(&m_room.m_active, carried));
     EXPECT_EQ(carried->m_object, Object_Data(m_plain));

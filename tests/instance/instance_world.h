@@ -20,6 +20,7 @@
 #include "runner/run_state.h"
 #include "script/event.h"
 #include "sprite/sprite_table.h"
+#include "support/scoped_room.h"
 
 // The queue's instances, front first.
 inline std::vector<CInstance*> QueuedFrontFirst(const InstanceQueue& queue)
@@ -104,7 +105,7 @@ protected:
         return event;
     }
 
-    CRoom m_room;
+    ScopedRoom m_room;
     std::vector<CInstance*> m_instances;
 };
 

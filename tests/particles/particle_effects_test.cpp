@@ -8,6 +8,7 @@
 #include "particles/particle_system.h"
 #include "room_record/room.h"
 #include "runner/frame_tick.h"
+#include "support/scoped_room.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
     {
         return ParticleSystem_Get(below ? g_EffectSystems.below : g_EffectSystems.above);
     }
-    CRoom m_room;
+    ScopedRoom m_room;
     bool m_newFormat = false;
 };
 

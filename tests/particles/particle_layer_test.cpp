@@ -9,6 +9,7 @@
 #include "room_record/room.h"
 #include "runner/pending_instances.h"
 #include "script/builtin_table.h"
+#include "support/scoped_room.h"
 #include "support/script_values.h"
 
 namespace {
@@ -64,7 +65,7 @@ protected:
             RValue_Release(&a);
         return result.real;
     }
-    CRoom m_room, m_next;
+    ScopedRoom m_room, m_next;
     CLayer* m_effects = nullptr;
 };
 

@@ -6,7 +6,9 @@
 
 #include "core/gc.h"
 #include "instance/instance.h"
+#include "room/room_operations.h"
 #include "runner/run_state.h"
+#include "support/scoped_room.h"
 
 namespace {
 
@@ -378,12 +380,12 @@ TEST_F(PhysicsBuiltins, RegistrationTable)
 TEST_F(PhysicsBuiltins, WorldsAndBodiesEndWithTheirRoomsAndInstances)
 {
     // A definition's world is copied into the working room with its settings, without bodies.
-    CRoom definition;
+    ScopedRoom definition;
     definition.m_physicsWorld = new CPhysicsWorld(50, 0.2f);
     definition.m_physicsWorld->m_updateIterations = 7;
     definition.m_physicsWorld->SetGravity(1, 2);
-    CRoom working;
-    working.AssignDefinition(&definition);
+    ScopedRoom working;
+    Room_CopyDefinition(&working, &definition);
     ASSERT_NE(working.m_physicsWorld, nullptr);
     EXPECT_NE(working.m_physicsWorld, definition.m_physicsWorld);
     EXPECT_EQ(working.m_physicsWorld->m_updateSpeed, 50);

@@ -16,6 +16,7 @@
 #include "gamedata/gamedata_writer.h"
 #include "gamepad_fake_devices.h"
 #include "instance/event_lists.h"
+#include "instance/room_entry.h"
 #include "os/load_save.h"
 #include "os/timing.h"
 #include "platform/gesture.h"
@@ -115,7 +116,7 @@ protected:
     }
     CInstance* Place(int32_t object, float x, float y)
     {
-        CInstance* instance = m_room.AddInstance(object, x, y);
+        CInstance* instance = RoomEntry_AddInstance(&m_room, object, x, y);
         instance->SetSpriteIndex(m_sprite);
         instance->Compute_BoundingBox(false);
         return instance;

@@ -9,6 +9,7 @@
 #include "core/run_switches.h"
 #include "draw/sprite_lifetime.h"
 #include "instance/event_lists.h"
+#include "instance/room_entry.h"
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
@@ -81,7 +82,7 @@ protected:
     }
     CInstance* Place(int32_t object, float x, float y)
     {
-        CInstance* instance = m_room.AddInstance(object, x, y);
+        CInstance* instance = RoomEntry_AddInstance(&m_room, object, x, y);
         instance->SetSpriteIndex(m_sprite);
         instance->Compute_BoundingBox(false);
         return instance;
@@ -157,7 +158,7 @@ TEST_F(InputPassTest, NewDeactivatedAndDestroyedInstancesAreSkipped)
     created = -1;
     s_during = [](CInstance*) {
         if (g_EventType == EVENT_KEYBOARD && g_EventNumber == 65 && created < 0)
-            created = room->AddInstance(object, 0, 0)->i_id;
+            created = RoomEntry_AddInstance(room, object, 0, 0)->i_id;
     };
     IO_KeyDownEvent(XK_a, 0, 'a');
     Step();

@@ -1,4 +1,5 @@
 // Layers of a room: read from the "ROOM" chunk, copied into a running room, and read back from a save.
+#include "format/game_file.h"
 #include "runner/game_load_fixture.h"
 
 #include "core/memory_manager.h"
@@ -9,6 +10,7 @@
 #include "room/layer_manager.h"
 #include "room_record/room.h"
 #include "room/room_table.h"
+#include "support/scoped_room.h"
 
 namespace {
 
@@ -126,7 +128,7 @@ TEST_F(LayerLoad, RecordsOfEveryType)
     EXPECT_EQ(order[3]->count, 0); // an unknown type: an empty layer
 
     // Run-time layers take ids above the highest loaded one.
-    CRoom running;
+    ScopedRoom running;
     EXPECT_EQ(CLayerManager::AddLayer(&running, 0, nullptr)->id, 26);
     EXPECT_EQ(CLayerManager::AddDynamicLayer(&running, 0)->id, 27);
 }
@@ -147,7 +149,7 @@ TEST_F(LayerLoad, RunTimeLayerIdsStayInRangeAboveTheHighestLoadedId)
         ASSERT_NE(room, nullptr) << m_output;
         ASSERT_NE(room->m_layerFirst, nullptr);
         EXPECT_EQ(room->m_layerFirst->id, c.loaded);
-        CRoom running;
+        ScopedRoom running;
         EXPECT_EQ(CLayerManager::AddLayer(&running, 0, nullptr)->id, c.made[0]);
         EXPECT_EQ(CLayerManager::AddDynamicLayer(&running, 0)->id, c.made[1]);
         CLayerManager::CleanRoomLayers(&running);
@@ -164,7 +166,7 @@ TEST_F(LayerLoad, TheRunningCopyOwnsItsTilemaps)
     ASSERT_NE(definition, nullptr) << m_output;
     CLayer* made = CLayerManager::AddDynamicLayer(definition, 60);
     CLayerManager::SetLayerDepth(definition, made, 60, false);
-    CRoom running;
+    ScopedRoom running;
     CLayerManager::CopyRoomLayers(&running, definition);
     std::vector<const CLayer*> from = Order(definition), to = Order(&running);
     ASSERT_EQ(to.size(), from.size());
@@ -259,7 +261,7 @@ TEST_F(LayerLoad, SavedLayersGetNewIdsAndOwnedNames)
     s.I32(0); // no sprites
     s.I32(0); // no tiles
     s.Rewind();
-    CRoom room;
+    ScopedRoom room;
     int32_t next = CLayerManager::NextElementId();
     ASSERT_TRUE(CLayerManager::DeserialiseLayer(&room, &s.buffer));
     CLayer* layer = CLayerManager::GetLayerFromID(&room, 900);

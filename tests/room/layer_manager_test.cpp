@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "room/layer_manager.h"
+#include "support/scoped_room.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(Layers, IdsOfLayersAndElements)
     EXPECT_EQ(second->id, first->id + 1);
 
     // Element ids rise in every room and are never handed out again.
-    CRoom other;
+    ScopedRoom other;
     CLayer* elsewhere = CLayerManager::AddLayer(&other, 0, nullptr);
     int32_t a = Sprite(first)->id;
     CLayerSpriteElement* b = CLayerManager::NewSpriteElement();

@@ -11,6 +11,7 @@
 #include "room/layer_script.h"
 #include "instance/instance.h"
 #include "room_record/room.h"
+#include "support/scoped_room.h"
 #include "support/script_values.h"
 
 namespace {
@@ -92,11 +93,11 @@ TEST_F(LayerScripts, TheProxyKeepsTheMethodWhileTheLayerLives)
 TEST_F(LayerScripts, TheLayerScriptInstanceIsMadeForIndices)
 {
     CLayerManager::DropLayerScriptInstance();
-    CRoom definition;
+    ScopedRoom definition;
     CLayer* layer = CLayerManager::AddLayer(&definition, 0, "a");
     RValue none = Real(-1);
     CLayer::SetScriptBegin(layer, &none);
-    CRoom running;
+    ScopedRoom running;
     CLayerManager::CopyRoomLayers(&running, &definition);
     EXPECT_EQ(CLayerManager::LayerScriptInstance(), nullptr);
     EXPECT_EQ(running.m_layerFirst->proxy, nullptr);
@@ -121,7 +122,7 @@ TEST_F(LayerScripts, TheLayerScriptInstanceIsMadeForIndices)
 TEST_F(LayerScripts, SequenceElementsBuildAndClean)
 {
     SequenceManager_SetSequence(3, new CSequence());
-    CRoom room;
+    ScopedRoom room;
     CLayer* layer = CLayerManager::AddLayer(&room, 0, nullptr);
     CLayerSequenceElement* e = CLayerManager::NewSequenceElement();
     e->sequenceIndex = 3;

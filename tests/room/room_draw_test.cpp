@@ -1,6 +1,8 @@
 // Room drawing without a window: the order of the frame's draw events, the draw-event shortcut against the
 // general layer walk, layer scripts, which instances layers draw, legacy view following and depth merging,
 // and the arithmetic of fitting, culling and alpha bytes.
+#include "instance/room_entry.h"
+#include "room/room_operations.h"
 #include "script/room_fixture.h"
 
 #include <cmath>
@@ -374,7 +376,7 @@ TEST_F(RoomDraw, ShortcutMatchesTheGeneralWalkOverRandomRooms)
         CLayerManager::CleanRoomLayers(&m_room);
         while (m_room.m_active.first) {
             CInstance* instance = m_room.m_active.first;
-            m_room.DeleteInstance(instance);
+            Room_DeleteInstance(&m_room, instance);
             delete instance;
         }
         for (CEvent* event : m_events) {
@@ -522,12 +524,12 @@ TEST_F(RoomDraw, LegacyMergeDrawsInstancesThenParticlesThenTilesAtEqualDepth)
     for (const Case& c : cases) {
         while (m_room.m_active.first) {
             CInstance* instance = m_room.m_active.first;
-            m_room.DeleteInstance(instance);
+            Room_DeleteInstance(&m_room, instance);
             delete instance;
         }
         ParticleSystem_DestroyAll();
         for (float depth : c.instances) {
-            CInstance* instance = m_room.AddInstanceAtDepth(int32_t(depth), m_object, 0, 0);
+            CInstance* instance = RoomEntry_AddInstanceAtDepth(&m_room, int32_t(depth), m_object, 0, 0);
             instance->m_instanceFlags |= INSTANCE_FLAG_VISIBLE;
         }
         std::vector<CRoomTile> tiles;

@@ -1,6 +1,8 @@
 // The per-step layer update: scrolling, background and sprite indices, sequence-backed sprites,
 // tilemap frames, and the deactivated instance element that stops the rest of its layer.
 #include "draw/sprite_lifetime.h"
+#include "instance/room_entry.h"
+#include "room/room_operations.h"
 #include "running_room_fixture.h"
 
 #include <cmath>
@@ -84,12 +86,12 @@ TEST_F(LayerStep, LayersScrollOnlyInCameraMode)
 {
     m_layer->hspeed = 2;
     m_layer->vspeed = -0.5f;
-    m_room.UpdateLayers();
-    m_room.UpdateLayers();
+    Room_UpdateLayers(&m_room);
+    Room_UpdateLayers(&m_room);
     EXPECT_EQ(m_layer->x, 4);
     EXPECT_EQ(m_layer->y, -1);
     GameData_NewFormat = false;
-    m_room.UpdateLayers();
+    Room_UpdateLayers(&m_room);
     EXPECT_EQ(m_layer->x, 4);
 }
 
@@ -110,7 +112,7 @@ TEST_F(LayerStep, BackgroundIndicesAdvanceAndWrapOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index + c.speed);
         CLayerBackground* b = AddBackground(c.index, c.speed, c.speedType);
-        m_room.UpdateLayers();
+        Room_UpdateLayers(&m_room);
         EXPECT_FLOAT_EQ(b->imageIndex, c.expected);
         CLayerManager::RemoveElement(&m_room, m_layer->first->id, false, false);
     }
@@ -119,9 +121,9 @@ TEST_F(LayerStep, BackgroundIndicesAdvanceAndWrapOnce)
 TEST_F(LayerStep, ADeactivatedInstanceElementStopsTheRestOfItsLayer)
 {
     CLayerSpriteElement* before = AddSprite(m_sprite, 1);
-    CInstance* instance = m_room.CreateInstanceOnLayer(m_layer, m_object, 0, 0);
+    CInstance* instance = RoomEntry_CreateInstanceOnLayer(&m_room, m_layer, m_object, 0, 0);
     instance->SetDeactivated(true);
-    m_room.ApplyActivation();
+    Room_ApplyActivation(&m_room);
     // After the instance's element, where an element moved in later can land.
     auto* after = CLayerManager::NewSpriteElement();
     after->id = 900000;
@@ -132,11 +134,11 @@ TEST_F(LayerStep, ADeactivatedInstanceElementStopsTheRestOfItsLayer)
     ASSERT_EQ(m_layer->first, before);
     ASSERT_EQ(static_cast<CLayerInstanceElement*>(before->next)->instance, instance);
 
-    m_room.UpdateLayers();
+    Room_UpdateLayers(&m_room);
     EXPECT_EQ(before->imageIndex, 1);
     EXPECT_EQ(after->imageIndex, 0);
     instance->SetDeactivated(false);
-    m_room.UpdateLayers();
+    Room_UpdateLayers(&m_room);
     EXPECT_EQ(after->imageIndex, 1);
 }
 
@@ -160,7 +162,7 @@ TEST_F(LayerStep, SequenceSpritesTakeTheCoveringKeysFrame)
         GiveSequence(c.loopMode);
         CLayerSpriteElement* e = AddSprite(m_sprite, c.speed);
         e->framePosition = c.start;
-        m_room.UpdateLayers();
+        Room_UpdateLayers(&m_room);
         EXPECT_FLOAT_EQ(e->framePosition, c.position);
         EXPECT_EQ(e->imageIndex, c.index);
         EXPECT_EQ(e->direction, c.direction);

@@ -1,5 +1,7 @@
 // The saved room state: a room with every saved part written and read back, the physics error, and
 // blocks cut short or claiming more than they hold.
+#include "instance/room_entry.h"
+#include "room/room_operations.h"
 #include "running_room_fixture.h"
 
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
 #include "physics/physics_world.h"
+#include "support/scoped_room.h"
 #include "support/script_values.h"
 
 namespace {
@@ -80,12 +83,12 @@ protected:
         auto* particles = CLayerManager::NewParticleSystemElement();
         CLayerManager::AddElement(room, m_layer, particles, false);
 
-        m_a = room->CreateInstanceOnLayer(m_layer, m_object, 10, 20);
-        m_b = room->CreateInstanceOnLayer(m_layer, m_object, 30, 40);
-        m_c = room->CreateInstanceOnLayer(m_layer, m_object, 50, 60);
+        m_a = RoomEntry_CreateInstanceOnLayer(room, m_layer, m_object, 10, 20);
+        m_b = RoomEntry_CreateInstanceOnLayer(room, m_layer, m_object, 30, 40);
+        m_c = RoomEntry_CreateInstanceOnLayer(room, m_layer, m_object, 50, 60);
         m_b->i_imageangle = 45;
         m_c->SetDeactivated(true);
-        room->ApplyActivation();
+        Room_ApplyActivation(room);
         return room;
     }
     // Forgets the method value before the collector could see the layer hold it.
@@ -113,7 +116,7 @@ TEST_F(RoomSave, EverySavedPartReadsBack)
 {
     CRoom* room = Build();
     IBuffer buffer(64, BUFFER_GROW, 1);
-    room->Serialise(&buffer);
+    Room_Serialise(room, &buffer);
     DropMethod();
     int32_t ids[3] = {m_a->i_id, m_b->i_id, m_c->i_id};
     int32_t layerId = m_layer->id;
@@ -126,7 +129,7 @@ TEST_F(RoomSave, EverySavedPartReadsBack)
         CRoom* loaded = NewRoom();
         if (current)
             g_RunRoom = loaded;
-        ASSERT_TRUE(loaded->Deserialise(&buffer, current));
+        ASSERT_TRUE(Room_Deserialise(loaded, &buffer, current));
         EXPECT_EQ(buffer.m_position, buffer.m_usedSize);
         EXPECT_STREQ(loaded->m_caption, "Hall");
         EXPECT_STREQ(loaded->m_codeText, "x = 1");
@@ -198,16 +201,16 @@ TEST_F(RoomSave, APhysicsRoomRaisesAndWhileCaughtIsWrittenWithoutItsPhysics)
     CRoom* room = Build();
     DropMethod();
     IBuffer plain(64, BUFFER_GROW, 1);
-    room->Serialise(&plain);
+    Room_Serialise(room, &plain);
     room->m_physicsWorld = new CPhysicsWorld(60, 0.1f);
     IBuffer refused(64, BUFFER_GROW, 1);
-    EXPECT_EQ(Raised([&] { room->Serialise(&refused); }), "ERROR: game_save unavailable for rooms using physics");
+    EXPECT_EQ(Raised([&] { Room_Serialise(room, &refused); }), "ERROR: game_save unavailable for rooms using physics");
     EXPECT_EQ(refused.m_usedSize, 0);
     IBuffer caught(64, BUFFER_GROW, 1);
     {
         CatchingScope catching;
         g_ErrorFlag = false;
-        room->Serialise(&caught);
+        Room_Serialise(room, &caught);
         EXPECT_TRUE(g_ErrorFlag);
     }
     ASSERT_EQ(caught.m_usedSize, plain.m_usedSize);
@@ -220,7 +223,7 @@ TEST_F(RoomSave, ShortOrOverclaimingBlocksFail)
 {
     CRoom* room = Build();
     IBuffer whole(64, BUFFER_GROW, 1);
-    room->Serialise(&whole);
+    Room_Serialise(room, &whole);
     DropMethod();
     End(room);
 
@@ -232,7 +235,7 @@ TEST_F(RoomSave, ShortOrOverclaimingBlocksFail)
         part.m_usedSize = cut;
         part.Seek(BUFFER_SEEK_START, 0);
         CRoom* loaded = NewRoom();
-        EXPECT_FALSE(loaded->Deserialise(&part, false));
+        EXPECT_FALSE(Room_Deserialise(loaded, &part, false));
         End(loaded);
     }
 
@@ -243,9 +246,9 @@ TEST_F(RoomSave, ShortOrOverclaimingBlocksFail)
     };
     for (Case c : {Case{"huge", 0x7FFFFFFF}, Case{"negative", -3}, Case{"one short", 2}}) {
         SCOPED_TRACE(c.what);
-        CRoom plain;
+        ScopedRoom plain;
         IBuffer block(64, BUFFER_GROW, 1);
-        plain.Serialise(&block);
+        Room_Serialise(&plain, &block);
         // The tile count follows the views; rewrite it and keep one tile's bytes after it.
         int32_t at = block.m_usedSize - 4 * 4;
         block.Seek(BUFFER_SEEK_START, at);
@@ -254,7 +257,7 @@ TEST_F(RoomSave, ShortOrOverclaimingBlocksFail)
             BufferField_WriteI32(&block, 0);
         block.Seek(BUFFER_SEEK_START, 0);
         CRoom* loaded = NewRoom();
-        EXPECT_FALSE(loaded->Deserialise(&block, false));
+        EXPECT_FALSE(Room_Deserialise(loaded, &block, false));
         EXPECT_EQ(loaded->m_tiles, nullptr);
         End(loaded);
     }
@@ -266,7 +269,7 @@ TEST_F(RoomSave, ATilemapOfForgedSizeIsRefused)
 {
     CRoom* room = Build();
     IBuffer block(64, BUFFER_GROW, 1);
-    room->Serialise(&block);
+    Room_Serialise(room, &block);
     DropMethod();
     End(room);
     // The tilemap's width and height (2, 2), its frame, then its tiles 0, 0, 0, 0x10000005.
@@ -285,7 +288,7 @@ TEST_F(RoomSave, ATilemapOfForgedSizeIsRefused)
         std::memcpy(block.m_data + at + 4, &forged, 4);
         block.Seek(BUFFER_SEEK_START, 0);
         CRoom* loaded = NewRoom();
-        EXPECT_FALSE(loaded->Deserialise(&block, false));
+        EXPECT_FALSE(Room_Deserialise(loaded, &block, false));
         End(loaded);
     }
 }
@@ -313,13 +316,13 @@ TEST_F(RoomSave, ALayerOfManyElementsAtTheEndReadsBack)
             CLayerManager::AddElement(room, layer, e, false);
         }
         IBuffer block(64, BUFFER_GROW, 1);
-        room->Serialise(&block);
+        Room_Serialise(room, &block);
         End(room);
         g_RunRoom = nullptr;
 
         block.Seek(BUFFER_SEEK_START, 0);
         CRoom* loaded = NewRoom();
-        ASSERT_TRUE(loaded->Deserialise(&block, false));
+        ASSERT_TRUE(Room_Deserialise(loaded, &block, false));
         EXPECT_EQ(block.m_position, block.m_usedSize);
         ASSERT_NE(loaded->m_layerFirst, nullptr);
         int32_t read = 0;
@@ -334,7 +337,7 @@ TEST_F(RoomSave, LoadedRoomsLeaveNothingBehindOnceTheCollectorRan)
 {
     CRoom* room = Build();
     IBuffer block(64, BUFFER_GROW, 1);
-    room->Serialise(&block);
+    Room_Serialise(room, &block);
     DropMethod();
     End(room);
     GC_CollectAll();
@@ -343,7 +346,7 @@ TEST_F(RoomSave, LoadedRoomsLeaveNothingBehindOnceTheCollectorRan)
         block.Seek(BUFFER_SEEK_START, 0);
         CRoom* loaded = NewRoom();
         g_RunRoom = loaded;
-        ASSERT_TRUE(loaded->Deserialise(&block, true));
+        ASSERT_TRUE(Room_Deserialise(loaded, &block, true));
         EXPECT_GT(g_GCObjectTable.liveCount, live);
         End(loaded);
         GC_CollectAll();
@@ -391,7 +394,7 @@ TEST_F(RoomSave, ACheckedBlockGivesTheReadsVerdictAndKeepsNoInstance)
 {
     CRoom* room = Build();
     IBuffer whole(64, BUFFER_GROW, 1);
-    room->Serialise(&whole);
+    Room_Serialise(room, &whole);
     int32_t id = m_a->i_id;
     DropMethod();
     End(room);
@@ -403,7 +406,7 @@ TEST_F(RoomSave, ACheckedBlockGivesTheReadsVerdictAndKeepsNoInstance)
     whole.Seek(BUFFER_SEEK_START, 0);
     CRoom* scratch = NewRoom();
     g_RunRoom = scratch;
-    ASSERT_TRUE(scratch->Deserialise(&whole, true, true)) << "read as a room that is not current";
+    ASSERT_TRUE(Room_Deserialise(scratch, &whole, true, true)) << "read as a room that is not current";
     EXPECT_EQ(whole.m_position, whole.m_usedSize);
     EXPECT_EQ(scratch->m_active.count, 0);
     EXPECT_EQ(scratch->m_deactivated.count, 0);
@@ -421,7 +424,7 @@ TEST_F(RoomSave, ACheckedBlockGivesTheReadsVerdictAndKeepsNoInstance)
         for (bool check : {false, true}) {
             part.Seek(BUFFER_SEEK_START, 0);
             CRoom* loaded = NewRoom();
-            EXPECT_FALSE(loaded->Deserialise(&part, false, check)) << cut << " check " << check;
+            EXPECT_FALSE(Room_Deserialise(loaded, &part, false, check)) << cut << " check " << check;
             End(loaded);
         }
     }

@@ -1,5 +1,7 @@
 // A running room made from its definition: instances from records, copies, tiles, layers bound at
 // start, and the destruction that runs Clean Up and lets carried instances go on.
+#include "instance/room_entry.h"
+#include "room/room_operations.h"
 #include "running_room_fixture.h"
 
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "instance/instance_chain.h"
 #include "room/layer_manager.h"
 #include "room/room_table.h"
+#include "support/scoped_room.h"
 
 namespace {
 
@@ -76,13 +79,13 @@ TEST_F(RoomStart, DefinitionsMakeInstancesWithTheirRecordIdsAndNoEvents)
     int created = 0;
     AddEvent(m_object, EVENT_CREATE, 0, 0, {m_object});
     SetBody(0, [&](CInstance*, CInstance*) { created++; });
-    CInstance* carried = NewRoom()->AddInstance(m_object, 0, 0);
+    CInstance* carried = RoomEntry_AddInstance(NewRoom(), m_object, 0, 0);
     CarryList_Append(carried, nullptr);
 
     Definitions d;
     d.instances = {Record(200001, -1), Record(carried->i_id, m_object), Record(200003, m_object, 0x80FFFFFF),
                    Record(200004, m_object), Record(200005, m_object, 0xFFFFFFFF, 30)};
-    CRoom definition;
+    ScopedRoom definition;
     d.Attach(&definition);
 
     int32_t counter = g_LastInstanceId;
@@ -123,7 +126,7 @@ TEST_F(RoomStart, InstancesBindToTheElementsHoldingTheirIds)
     GameData_NewFormat = true;
     Definitions d;
     d.instances = {Record(200010, m_object), Record(200011, m_object)};
-    CRoom definition;
+    ScopedRoom definition;
     d.Attach(&definition);
     CLayer* back = CLayerManager::AddLayer(&definition, 50, "back");
     auto* element = CLayerManager::NewInstanceElement();
@@ -156,16 +159,16 @@ TEST_F(RoomStart, BuildRoomPlacesOnlyItsOwnInstancesAndPutsDeactivatedOnesLast)
     // Another room's instance still in the id map, on no layer.
     CRoom* other = NewRoom();
     GameData_NewFormat = false;
-    CInstance* stranger = other->AddInstanceAtDepth(5, m_object, 0, 0);
+    CInstance* stranger = RoomEntry_AddInstanceAtDepth(other, 5, m_object, 0, 0);
     GameData_NewFormat = true;
 
     CRoom* source = NewRoom();
     g_RunRoom = source;
-    CInstance* a = source->AddInstanceAtDepth(5, m_object, 0, 0);
-    CInstance* b = source->AddInstanceAtDepth(5, m_object, 0, 0);
-    CInstance* c = source->AddInstanceAtDepth(5, m_object, 0, 0);
+    CInstance* a = RoomEntry_AddInstanceAtDepth(source, 5, m_object, 0, 0);
+    CInstance* b = RoomEntry_AddInstanceAtDepth(source, 5, m_object, 0, 0);
+    CInstance* c = RoomEntry_AddInstanceAtDepth(source, 5, m_object, 0, 0);
     a->SetDeactivated(true);
-    source->ApplyActivation();
+    Room_ApplyActivation(source);
     CLayer* sourceLayer = CLayerManager::GetLayerFromID(source, b->i_layer);
     ASSERT_NE(sourceLayer, nullptr);
     auto* sprite = CLayerManager::NewSpriteElement();
@@ -173,7 +176,7 @@ TEST_F(RoomStart, BuildRoomPlacesOnlyItsOwnInstancesAndPutsDeactivatedOnesLast)
 
     CRoom* room = NewRoom();
     g_RunRoom = room;
-    room->Assign(source, false, false);
+    Room_CopyFrom(room, source, false, false);
     CInstance* copyA = InstanceIdMap_Find(a->i_id);
     CInstance* copyB = InstanceIdMap_Find(b->i_id);
     ASSERT_NE(copyA, a);
@@ -206,14 +209,14 @@ TEST_F(RoomStart, LiveInstancesAreCopiedWithTheirIdsOutsideLayersAndTheTree)
 {
     CRoom* source = NewRoom();
     g_RunRoom = source;
-    CInstance* front = source->AddInstanceAtDepth(-10, m_object, 1, 2);
-    CInstance* back = source->AddInstanceAtDepth(10, m_object, 3, 4);
-    CInstance* parked = source->AddInstanceAtDepth(0, m_object, 5, 6);
+    CInstance* front = RoomEntry_AddInstanceAtDepth(source, -10, m_object, 1, 2);
+    CInstance* back = RoomEntry_AddInstanceAtDepth(source, 10, m_object, 3, 4);
+    CInstance* parked = RoomEntry_AddInstanceAtDepth(source, 0, m_object, 5, 6);
     parked->SetDeactivated(true);
-    source->ApplyActivation();
+    Room_ApplyActivation(source);
 
     CRoom* copy = NewRoom();
-    copy->Assign(source, false, false);
+    Room_CopyFrom(copy, source, false, false);
     ASSERT_EQ(copy->m_active.count, 2);
     CInstance* first = copy->m_active.first;
     EXPECT_NE(first, front);
@@ -233,7 +236,7 @@ TEST_F(RoomStart, CopiesClearTakeViewsAndKeepSurfaces)
     CRoom* room = NewRoom();
     room->m_width = 5;
     room->m_caption = ZyStrDup("old");
-    room->Assign(nullptr, true, false);
+    Room_CopyFrom(room, nullptr, true, false);
     EXPECT_EQ(room->m_width, 640);
     EXPECT_EQ(room->m_caption, nullptr);
 
@@ -247,7 +250,7 @@ TEST_F(RoomStart, CopiesClearTakeViewsAndKeepSurfaces)
     source->m_views[0].surfaceId = 7;
     source->m_views[0].wview = 320;
     room->m_views[0].surfaceId = 3;
-    room->Assign(source, false, false);
+    Room_CopyFrom(room, source, false, false);
     EXPECT_EQ(room->m_views[0].wview, 320);
     EXPECT_EQ(room->m_views[0].surfaceId, 3);
     EXPECT_NE(room->m_views[0].cameraId, camera->id);
@@ -264,7 +267,7 @@ TEST_F(RoomStart, DefinitionTilesBecomeRunningTiles)
     d.tiles = {{3, 4, 2, 0, 16, 32, 32, 1000, 10000001, 0, 0, static_cast<int32_t>(0x40102030u)}};
     float scales[2] = {2.0f, 0.5f};
     std::memcpy(&d.tiles[0][9], scales, sizeof scales);
-    CRoom definition;
+    ScopedRoom definition;
     d.Attach(&definition);
     CRoom* room = Start(&definition);
     ASSERT_EQ(room->m_tileCount, 1);
@@ -322,13 +325,13 @@ TEST_F(RoomStart, DestructionCleansUpOrdinaryInstancesAndKeepsCarriedOnes)
     });
     CRoom* room = NewRoom();
     g_RunRoom = room;
-    CInstance* ordinary = room->AddInstance(m_object, 0, 0);
-    CInstance* parked = room->AddInstance(m_object, 0, 0);
-    CInstance* persistent = room->AddInstance(m_object, 0, 0);
-    CInstance* marked = room->AddInstance(m_object, 0, 0);
-    CInstance* carried = room->AddInstance(m_object, 0, 0);
+    CInstance* ordinary = RoomEntry_AddInstance(room, m_object, 0, 0);
+    CInstance* parked = RoomEntry_AddInstance(room, m_object, 0, 0);
+    CInstance* persistent = RoomEntry_AddInstance(room, m_object, 0, 0);
+    CInstance* marked = RoomEntry_AddInstance(room, m_object, 0, 0);
+    CInstance* carried = RoomEntry_AddInstance(room, m_object, 0, 0);
     parked->SetDeactivated(true);
-    room->ApplyActivation();
+    Room_ApplyActivation(room);
     persistent->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
     carried->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
     marked->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
@@ -359,15 +362,15 @@ TEST_F(RoomStart, GameEndCleansUpThePersistentActiveInstances)
     });
     CRoom* room = NewRoom();
     g_RunRoom = room;
-    CInstance* ordinary = room->AddInstance(m_object, 0, 0);
-    CInstance* first = room->AddInstance(m_object, 0, 0);
-    CInstance* parked = room->AddInstance(m_object, 0, 0);
-    CInstance* second = room->AddInstance(m_object, 0, 0);
+    CInstance* ordinary = RoomEntry_AddInstance(room, m_object, 0, 0);
+    CInstance* first = RoomEntry_AddInstance(room, m_object, 0, 0);
+    CInstance* parked = RoomEntry_AddInstance(room, m_object, 0, 0);
+    CInstance* second = RoomEntry_AddInstance(room, m_object, 0, 0);
     for (CInstance* instance : {first, parked, second})
         instance->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
     parked->SetDeactivated(true);
-    room->ApplyActivation();
-    room->PerformCleanUp();
+    Room_ApplyActivation(room);
+    Room_PerformCleanUp(room);
     EXPECT_EQ(cleaned, (std::vector<int32_t>{first->i_id, second->i_id}));
     EXPECT_NE(ordinary->i_id, first->i_id);
     g_RunRoom = nullptr;

@@ -1,5 +1,7 @@
 // The running room: instances joining and leaving its lists, their object's lists and the id map, and
 // layers with the instances placed on them.
+#include "instance/room_entry.h"
+#include "room/room_operations.h"
 #include "script/room_fixture.h"
 
 #include "core/memory_manager.h"
@@ -8,6 +10,7 @@
 #include "instance/instance_chain.h"
 #include "instance/object.h"
 #include "room/layer_manager.h"
+#include "support/scoped_room.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ protected:
     void TearDown() override
     {
         while (CInstance* instance = m_room.m_deactivated.first) {
-            m_room.DeleteInstance(instance);
+            Room_DeleteInstance(&m_room, instance);
             m_detached.push_back(instance);
         }
         RoomFixture::TearDown();
@@ -63,8 +66,8 @@ protected:
 TEST_F(Room, InstancesJoinAndLeaveEveryList)
 {
     int32_t last = g_LastInstanceId;
-    CInstance* a = m_room.AddInstance(m_object, 4, 5);
-    CInstance* b = m_room.AddInstance(m_object, 0, 0);
+    CInstance* a = RoomEntry_AddInstance(&m_room, m_object, 4, 5);
+    CInstance* b = RoomEntry_AddInstance(&m_room, m_object, 0, 0);
     EXPECT_EQ(a->i_id, last + 1);
     EXPECT_EQ(b->i_id, last + 2);
     EXPECT_EQ(g_LastInstanceId, last + 2);
@@ -75,9 +78,9 @@ TEST_F(Room, InstancesJoinAndLeaveEveryList)
 
     // Deleting takes an instance out of whichever room list holds it, but does not free it.
     b->SetDeactivated(true);
-    m_room.ApplyActivation();
+    Room_ApplyActivation(&m_room);
     for (CInstance* instance : {a, b}) {
-        m_room.DeleteInstance(instance);
+        Room_DeleteInstance(&m_room, instance);
         EXPECT_FALSE(InstanceChain_Holds(&m_room.m_active, instance));
         EXPECT_FALSE(InstanceChain_Holds(&m_room.m_deactivated, instance));
         EXPECT_EQ(InstanceIdMap_Find(instance->i_id), nullptr);
@@ -120,28 +123,28 @@ TEST_F(Room, InstancesTakeTheirFirstLayerOnly)
 
 TEST_F(Room, ActiveListIsOrderedBySortDepth)
 {
-    CInstance* first = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
-    CInstance* second = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
-    CInstance* front = m_room.AddInstanceAtDepth(-10, m_object, 0, 0);
+    CInstance* first = RoomEntry_AddInstanceAtDepth(&m_room, 0, m_object, 0, 0);
+    CInstance* second = RoomEntry_AddInstanceAtDepth(&m_room, 0, m_object, 0, 0);
+    CInstance* front = RoomEntry_AddInstanceAtDepth(&m_room, -10, m_object, 0, 0);
     EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{front, first, second}));
 
     // A new depth does not move the instance until it is placed again.
     second->i_depth = -20;
     EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{front, first, second}));
     EXPECT_EQ(second->i_sortdepth, 0);
-    CInstance* after = m_room.AddInstanceAtDepth(-5, m_object, 0, 0);
+    CInstance* after = RoomEntry_AddInstanceAtDepth(&m_room, -5, m_object, 0, 0);
     EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{front, after, first, second}));
 
     // No layer: no instance, and no id used.
     int32_t last = g_LastInstanceId;
-    EXPECT_EQ(m_room.CreateInstanceOnLayer(nullptr, m_object, 0, 0), nullptr);
-    EXPECT_EQ(m_room.AddInstance(m_object, 0, 0)->i_id, last + 1);
+    EXPECT_EQ(RoomEntry_CreateInstanceOnLayer(&m_room, nullptr, m_object, 0, 0), nullptr);
+    EXPECT_EQ(RoomEntry_AddInstance(&m_room, m_object, 0, 0)->i_id, last + 1);
 }
 
 TEST_F(Room, CreationEntersEveryStructureAndDetachingLeavesThem)
 {
     GameData_NewFormat = true;
-    CInstance* instance = m_room.AddInstanceAtDepth(40, m_object, 3, 4);
+    CInstance* instance = RoomEntry_AddInstanceAtDepth(&m_room, 40, m_object, 3, 4);
     EXPECT_EQ(InstanceIdMap_Find(instance->i_id), instance);
     ASSERT_NE(instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER, 0u);
     CLayer* layer = CLayerManager::GetLayerFromID(&m_room, instance->i_layer);
@@ -152,7 +155,7 @@ TEST_F(Room, CreationEntersEveryStructureAndDetachingLeavesThem)
     EXPECT_EQ(instance->m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY, 0u); // the tree computed its box
 
     CLayer* named = CLayerManager::AddLayer(&m_room, 7, "named");
-    CInstance* onLayer = m_room.CreateInstanceOnLayer(named, m_object, 0, 0);
+    CInstance* onLayer = RoomEntry_CreateInstanceOnLayer(&m_room, named, m_object, 0, 0);
     ASSERT_NE(onLayer, nullptr);
     EXPECT_EQ(onLayer->i_layer, named->id);
     EXPECT_EQ(onLayer->i_depth, 7);
@@ -161,7 +164,7 @@ TEST_F(Room, CreationEntersEveryStructureAndDetachingLeavesThem)
     // Detaching leaves the room, the id map, the layer (its dynamic layer goes) and the object's list,
     // but keeps the object link for the next room.
     int32_t layerId = layer->id;
-    m_room.DetachInstance(instance);
+    Room_DetachInstance(&m_room, instance);
     m_detached.push_back(instance);
     EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{onLayer}));
     EXPECT_EQ(InstanceIdMap_Find(instance->i_id), nullptr);
@@ -176,7 +179,7 @@ TEST_F(Room, ParentTrackingMarksTheChild)
     int32_t parent = Object_Add("parent");
     Object_Data(parent)->m_flags |= OBJECT_COLLISION_EVENTS;
     Object_Data(m_object)->m_parent = Object_Data(parent);
-    m_room.AddInstance(m_object, 0, 0);
+    RoomEntry_AddInstance(&m_room, m_object, 0, 0);
     EXPECT_NE(Object_Data(m_object)->m_flags & OBJECT_TRACKED_IN_TREE, 0u);
     Object_Data(m_object)->m_parent = nullptr;
 }
@@ -187,14 +190,14 @@ TEST_F(Room, DeletingFollowsTheListFlagNotTheDeactivatedFlag)
     CInstance* b = Add(m_object);
     CInstance* parked = Add(m_object);
     parked->SetDeactivated(true);
-    m_room.ApplyActivation();
+    Room_ApplyActivation(&m_room);
     // Deactivated this step, still in the active list: deleting must unlink it from there.
     b->SetDeactivated(true);
-    m_room.DeleteInstance(b);
+    Room_DeleteInstance(&m_room, b);
     m_detached.push_back(b);
     EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{a}));
     EXPECT_EQ(Chain(m_room.m_deactivated), (std::vector<CInstance*>{parked}));
-    m_room.DeleteInstance(parked);
+    Room_DeleteInstance(&m_room, parked);
     m_detached.push_back(parked);
     EXPECT_EQ(Chain(m_room.m_deactivated), (std::vector<CInstance*>{}));
     EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{a}));
@@ -211,7 +214,7 @@ TEST_F(Room, MarkedRemovalRebuildsTheTreeOnlyAboveTheThreshold)
         CInstance* kept = Add(m_object);
         CInstance* parked = Add(m_object);
         parked->SetDeactivated(true);
-        m_room.ApplyActivation();
+        Room_ApplyActivation(&m_room);
         std::vector<CInstance*> marked;
         for (int32_t i = 0; i < c.marked - 1; i++)
             marked.push_back(Add(m_object));
@@ -221,7 +224,7 @@ TEST_F(Room, MarkedRemovalRebuildsTheTreeOnlyAboveTheThreshold)
         PendingInstanceList_AddOnce(&Run_PendingDepthChanges, marked[0]);
         g_MarkedInstanceCount = c.marked;
         int32_t before = RTree_RebuildCount;
-        m_room.RemoveMarkedInstances();
+        Room_RemoveMarkedInstances(&m_room);
         EXPECT_EQ(RTree_RebuildCount - before, c.rebuilds);
         EXPECT_EQ(g_MarkedInstanceCount, 0);
         EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{kept}));
@@ -231,7 +234,7 @@ TEST_F(Room, MarkedRemovalRebuildsTheTreeOnlyAboveTheThreshold)
             EXPECT_EQ(InstanceIdMap_Find(instance->i_id), nullptr);
             m_detached.push_back(instance);
         }
-        m_room.DeleteInstance(kept);
+        Room_DeleteInstance(&m_room, kept);
         m_detached.push_back(kept);
     }
 }
@@ -241,12 +244,12 @@ TEST_F(Room, RemovalStopsOnceTheCountIsSpent)
     CInstance* active = Add(m_object);
     CInstance* parked = Add(m_object);
     parked->SetDeactivated(true);
-    m_room.ApplyActivation();
+    Room_ApplyActivation(&m_room);
     active->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
     parked->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
     // One counted: the deactivated list is not visited.
     g_MarkedInstanceCount = 1;
-    m_room.RemoveMarkedInstances();
+    Room_RemoveMarkedInstances(&m_room);
     m_detached.push_back(active);
     EXPECT_EQ(m_room.m_active.count, 0);
     EXPECT_EQ(Chain(m_room.m_deactivated), (std::vector<CInstance*>{parked}));
@@ -255,9 +258,9 @@ TEST_F(Room, RemovalStopsOnceTheCountIsSpent)
 TEST_F(Room, ActivationMovesInstancesAndTheirElements)
 {
     GameData_NewFormat = true;
-    CInstance* a = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
-    CInstance* b = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
-    CInstance* c = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
+    CInstance* a = RoomEntry_AddInstanceAtDepth(&m_room, 0, m_object, 0, 0);
+    CInstance* b = RoomEntry_AddInstanceAtDepth(&m_room, 0, m_object, 0, 0);
+    CInstance* c = RoomEntry_AddInstanceAtDepth(&m_room, 0, m_object, 0, 0);
     CLayer* layer = CLayerManager::GetLayerFromID(&m_room, a->i_layer);
     ASSERT_NE(layer, nullptr);
     auto* sprite = CLayerManager::NewSpriteElement();
@@ -265,7 +268,7 @@ TEST_F(Room, ActivationMovesInstancesAndTheirElements)
 
     for (CInstance* instance : {a, c})
         instance->SetDeactivated(true);
-    m_room.ApplyActivation();
+    Room_ApplyActivation(&m_room);
     EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{b}));
     EXPECT_EQ(Chain(m_room.m_deactivated), (std::vector<CInstance*>{a, c}));
     EXPECT_NE(a->m_instanceFlags & INSTANCE_FLAG_IN_DEACTIVATED_LIST, 0u);
@@ -273,7 +276,7 @@ TEST_F(Room, ActivationMovesInstancesAndTheirElements)
     EXPECT_EQ(Elements(layer).back(), ElementOf(c));
 
     a->SetDeactivated(false);
-    m_room.ApplyActivation();
+    Room_ApplyActivation(&m_room);
     EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{b, a}));
     EXPECT_EQ(a->m_instanceFlags & INSTANCE_FLAG_IN_DEACTIVATED_LIST, 0u);
     EXPECT_TRUE(InObjectList(a));
@@ -282,7 +285,7 @@ TEST_F(Room, ActivationMovesInstancesAndTheirElements)
     // Off and on again within one step: nothing moves.
     b->SetDeactivated(true);
     b->SetDeactivated(false);
-    m_room.ApplyActivation();
+    Room_ApplyActivation(&m_room);
     EXPECT_EQ(Chain(m_room.m_active), (std::vector<CInstance*>{b, a}));
 }
 
@@ -290,14 +293,14 @@ TEST_F(Room, InstancesFindOrMakeDynamicLayersOfTheirDepth)
 {
     GameData_NewFormat = true;
     CLayer* named = CLayerManager::AddLayer(&m_room, 100, "named");
-    CInstance* a = m_room.AddInstanceAtDepth(100, m_object, 0, 0);
-    CInstance* b = m_room.AddInstanceAtDepth(100, m_object, 0, 0);
+    CInstance* a = RoomEntry_AddInstanceAtDepth(&m_room, 100, m_object, 0, 0);
+    CInstance* b = RoomEntry_AddInstanceAtDepth(&m_room, 100, m_object, 0, 0);
     CLayer* dynamic = CLayerManager::GetLayerFromID(&m_room, a->i_layer);
     ASSERT_NE(dynamic, nullptr);
     EXPECT_NE(dynamic, named);
     EXPECT_TRUE(dynamic->dynamic);
     EXPECT_EQ(b->i_layer, a->i_layer);
-    CInstance* nearZero = m_room.AddInstanceAtDepth(0, m_object, 0, 0);
+    CInstance* nearZero = RoomEntry_AddInstanceAtDepth(&m_room, 0, m_object, 0, 0);
     CLayerManager::RemoveInstance(&m_room, nearZero);
     nearZero->i_depth = -0.7f;
     CLayerManager::AddInstance(&m_room, nearZero);
@@ -326,7 +329,7 @@ TEST_F(Room, LayerMismatchesAreReportedAndChangeNothing)
     GameData_NewFormat = true;
     CLayer* home = CLayerManager::AddLayer(&m_room, 5, "home");
     CLayer* other = CLayerManager::AddLayer(&m_room, 6, "other");
-    CInstance* instance = m_room.CreateInstanceOnLayer(home, m_object, 0, 0);
+    CInstance* instance = RoomEntry_CreateInstanceOnLayer(&m_room, home, m_object, 0, 0);
     testing::internal::CaptureStdout();
     CLayerManager::RemoveInstanceFromLayer(&m_room, other, instance);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Layer system integrity compromised, instance " + std::to_string(instance->i_id)
@@ -357,7 +360,7 @@ TEST(RoomPasses, TilesSortDeepestFirstKeepingEqualDepthsInOrder)
         {{}, {}},
     };
     for (const Case& c : cases) {
-        CRoom room;
+        ScopedRoom room;
         room.m_tileCount = static_cast<int32_t>(c.depths.size());
         room.m_tiles = static_cast<CRoomTile*>(
             MemoryManager::Alloc(sizeof(CRoomTile) * (c.depths.size() + 1), __FILE__, __LINE__, true));
@@ -375,7 +378,7 @@ TEST(RoomPasses, TilesSortDeepestFirstKeepingEqualDepthsInOrder)
 
 TEST(RoomPasses, BackgroundSlotsScrollWithoutWrapping)
 {
-    CRoom room;
+    ScopedRoom room;
     room.m_backgrounds[3].x = 630;
     room.m_backgrounds[3].hspeed = 20;
     room.m_backgrounds[3].vspeed = -1.5f;
@@ -388,7 +391,7 @@ TEST(RoomPasses, BackgroundSlotsScrollWithoutWrapping)
 
 TEST(RoomRecord, Defaults)
 {
-    CRoom room;
+    ScopedRoom room;
     EXPECT_EQ(room.m_width, 640);
     EXPECT_EQ(room.m_height, 480);
     EXPECT_EQ(room.m_speed, 30);
@@ -425,7 +428,7 @@ TEST(RoomRecord, Defaults)
     room.m_width = 5;
     room.m_views[2].surfaceId = 4;
     room.m_views[2].hborder = 1;
-    room.Clear();
+    Room_Clear(&room);
     EXPECT_EQ(room.m_width, 640);
     EXPECT_EQ(room.m_views[2].hborder, 32);
     EXPECT_EQ(room.m_views[2].surfaceId, 4);

@@ -1,6 +1,7 @@
 // Rooms made and ended as the run loop makes them, with the collector's root container in place, so
 // that instances the rooms drop are freed by a collection at the end.
 #pragma once
+#include "room/room_operations.h"
 #include "script/room_fixture.h"
 
 #include <algorithm>
@@ -27,11 +28,11 @@ protected:
     void TearDown() override
     {
         for (CRoom* room : m_rooms)
-            delete room;
+            Room_Delete(room);
         CarryList_Free();
         g_RunRoom = &m_room;
-        m_room.ClearActiveInstances();
-        m_room.ClearDeactivatedInstances();
+        Room_ClearActiveInstances(&m_room);
+        Room_ClearDeactivatedInstances(&m_room);
         // A layer script read back made the one instance layer scripts run with: it is the game's, not a case's.
         CLayerManager::DropLayerScriptInstance();
         // Every dropped instance goes with the collector, not by hand.
@@ -52,14 +53,14 @@ protected:
     {
         CRoom* room = NewRoom();
         g_RunRoom = room;
-        room->Assign(definition, false, true);
+        Room_CopyFrom(room, definition, false, true);
         CLayerManager::BuildRoom(room);
         return room;
     }
     void End(CRoom* room)
     {
         m_rooms.erase(std::find(m_rooms.begin(), m_rooms.end(), room));
-        delete room;
+        Room_Delete(room);
     }
     GCObjectContainer* m_container = nullptr;
     std::vector<CRoom*> m_rooms;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_room.h"
 #include "support/texel_colours.h"
 #include "core/memory_manager.h"
 #include "gamedata/gamedata_rooms.h"
@@ -107,7 +108,7 @@ protected:
     {
         return static_cast<CLayerTilemapElement*>(CLayerManager::GetElementFromID(&m_room, id));
     }
-    CRoom m_room;
+    ScopedRoom m_room;
     CLayer* m_layer = nullptr;
 };
 

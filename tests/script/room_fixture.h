@@ -9,12 +9,15 @@
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
+#include "instance/room_entry.h"
+#include "room/room_operations.h"
 #include "room_record/room.h"
 #include "runner/pending_instances.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"
 #include "script/event.h"
 #include "script/link_record.h"
+#include "support/scoped_room.h"
 #include "support/script_values.h"
 
 using HandlerBody = std::function<void(CInstance* self, CInstance* other)>;
@@ -39,7 +42,7 @@ protected:
     {
         // As a room's end frees them: out of the roots and the collector's sets before they go.
         while (CInstance* instance = m_room.m_active.first) {
-            m_room.DeleteInstance(instance);
+            Room_DeleteInstance(&m_room, instance);
             Instance_Delete(instance);
         }
         for (CInstance* instance : m_detached)
@@ -75,18 +78,18 @@ protected:
         return event;
     }
 
-    CInstance* Add(int32_t objectIndex) { return m_room.AddInstance(objectIndex, 0, 0); }
+    CInstance* Add(int32_t objectIndex) { return RoomEntry_AddInstance(&m_room, objectIndex, 0, 0); }
     // Takes the instance out of the room and its lists, as destruction does, keeping it allocated (and
     // rooted, so no collection frees it before the fixture does).
     void Detach(CInstance* instance)
     {
         instance->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
-        m_room.DeleteInstance(instance, false);
+        Room_DeleteInstance(&m_room, instance, false);
         m_detached.push_back(instance);
     }
 
     VariableNamesScope m_names;
-    CRoom m_room;
+    ScopedRoom m_room;
     CompiledCodeLinkRecord m_record{};
     GameFunctionEntry m_functions[HANDLER_COUNT];
     std::vector<CEvent*> m_events;

@@ -8,6 +8,7 @@
 #include "core/gc.h"
 #include "core/property_map.h"
 #include "core/property_object.h"
+#include "room/room_operations.h"
 #include "script/code_unit.h"
 #include "variable_fixture.h"
 
@@ -312,7 +313,7 @@ TEST_F(VariableAccess, BuiltinIdsByTarget)
             EXPECT_EQ(ship->m_propertyMap->Find(ID_X)->value->real, c.accessor ? 5 : 9);
             EXPECT_EQ(g_Log.sets, c.accessor ? 1 : 0);
         }
-        m_room.DeleteInstance(ship);
+        Room_DeleteInstance(&m_room, ship);
         delete ship;
     }
     // With no slot, all finds no instance with the variable, whatever x the getter would give.

@@ -3,7 +3,9 @@
 
 #include "core/array_access.h"
 #include "core/property_map.h"
+#include "instance/room_entry.h"
 #include "instance/variable_access.h"
+#include "room/room_operations.h"
 
 namespace variable_test {
 
@@ -90,7 +92,7 @@ void VariableWorld::TearDown()
 {
     while (m_room.m_active.first) {
         CInstance* instance = m_room.m_active.first;
-        m_room.DeleteInstance(instance);
+        Room_DeleteInstance(&m_room, instance);
         delete instance;
     }
     PendingInstanceList_Clear(&Run_PendingActivations);
@@ -115,7 +117,7 @@ ZyObjectBase* VariableWorld::NewStruct()
 
 CInstance* VariableWorld::AddInstance(int32_t objectIndex)
 {
-    return m_room.AddInstance(objectIndex, 0, 0);
+    return RoomEntry_AddInstance(&m_room, objectIndex, 0, 0);
 }
 
 } // namespace variable_test

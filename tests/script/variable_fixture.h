@@ -17,6 +17,7 @@
 #include "script/code_variable.h"
 #include "script/globals.h"
 #include "script/runtime_error.h"
+#include "support/scoped_room.h"
 #include "vm/vm_exec.h"
 #include "support/gc_test_roots.h"
 #include "support/script_values.h"
@@ -58,7 +59,7 @@ protected:
     int32_t m_objShip = 0; // object indices; oEnemy's parent is oBase
     int32_t m_objBase = 0;
     int32_t m_objEnemy = 0;
-    CRoom m_room;
+    ScopedRoom m_room;
     std::optional<GCTestRootContainer> m_roots;
 };
 

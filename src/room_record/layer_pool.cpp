@@ -3,10 +3,12 @@
 #include <cstddef>
 
 #include "core/memory_manager.h"
-#include "room/layer_manager.h"
-#include "room/layer_script.h"
+#include "format/game_file.h"
+#include "room_record/layer_manager.h"
+#include "room_record/layer_proxy.h"
 #include "room_record/room.h"
-#include "room/tilemap.h"
+
+uint32_t g_TileGlobalMask = TILE_DEFAULT_MASK;
 
 namespace {
 
