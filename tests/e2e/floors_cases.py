@@ -106,8 +106,8 @@ CASES = [
                           'LOW_BUILTIN(F_LowCount);\nLOW_BUILTIN(F_LowKept);\nvoid Low_Helper();\n',
         'low/builtins.cpp': '#include "low/builtins.h"\nLOW_BUILTIN(F_LowKept) { (void)argc; }\n',
         'high/builtin_count.cpp': '#include "low/builtins.h"\n'
-                                  '#define HIGH_ROWS(name, n) void name(int, int*) { const char* s = "}"; }\n'
-                                  'HIGH_ROWS(F_LowCount, 2)\n',
+                                  '#define HIGH_ROWS(name, n) void F_Low##name(int, int*) { const char* s = "}"; }\n'
+                                  'HIGH_ROWS(Count, 2)\n',
         'high/high.h': '#pragma once\n#include "low/low.h"\ninline void Low_Helper() {}\n',
     }, '', [], False,
      [r'src/low/builtins\.h:3: .*declares F_LowCount, defined in high/',
