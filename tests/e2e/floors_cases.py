@@ -166,14 +166,15 @@ CASES = [
                         'void F_Builtin() {}\nstruct Calc { void Calc_Member(); };\n'
                         'void Calc::Calc_Member() {}\n',
         'high/calc.cpp': 'int Calc_High() { return 0; }\nstatic int Other_Hidden() { return 1; }\n'
-                         'void F_Builtin2() {}\n',
+                         'void F_Builtin2() {}\nvoid GV_Get2() {}\nvoid SV_Set2() {}\n',
+        'low/variables.cpp': 'void GV_Get() {}\nvoid SV_Set() {}\n',
         'low/other.cpp': 'int Other_Low() { return 0; }\n',
     }, '', ['--prefixes'], True,
      [r'floors: 2 free-function prefixes span more than one folder \(1 counting only the functions other '
       r'files can call\)',
       r'Calc_: 3 in 2 folders: low/ 2, high/ 1', r'low/: Calc_Hidden\* Calc_Low\n',
       r'Other_: 2 in 2 folders'],
-     [r'\bF_:', r'Calc_Member']),
+     [r'\bF_:', r'\bGV_:', r'\bSV_:', r'Calc_Member']),
 ]
 
 
