@@ -64,14 +64,16 @@ CASES = [
                                'Shape::~Shape() {}\n'
                                'bool Shape::operator==(const Shape& o) const { return m_a == o.m_a; }\n',
         'low/frame.h': '#pragma once\nstruct Frame {\n    Frame() : m_w{1}, m_h{2} {}\nprivate:\n'
-                       '    void Paint();\n    int m_w, m_h;\n};\n',
-        'high/frame.cpp': '#include "low/frame.h"\nvoid Frame::Paint() {}\n',
+                       '    void Paint();\n    int m_w, m_h;\n};\n'
+                       'static struct FrameStart {\n    FrameStart();\n} s_frameStart;\n',
+        'high/frame.cpp': '#include "low/frame.h"\nvoid Frame::Paint() {}\nFrameStart::FrameStart() {}\n',
     }, '', [], False,
      [r'src/low/shape\.h:5: .*declares Shape::Shape, defined in high/',
       r'src/low/shape\.h:6: .*declares Shape::~Shape, defined in high/',
       r'src/low/shape\.h:9: .*declares Shape::operator==, defined in high/',
       r'src/low/frame\.h:5: .*declares Frame::Paint, defined in high/',
-      r'floors: 4 declarations above their floor'],
+      r'src/low/frame\.h:9: .*declares FrameStart::FrameStart, defined in high/',
+      r'floors: 5 declarations above their floor'],
      [r'Shape::Draw', r'Shape::Area']),
 
     ('overloads are told apart by their parameter types, names and defaults aside; a function of one '
