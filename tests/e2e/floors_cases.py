@@ -126,14 +126,18 @@ CASES = [
     }, '', [], True,
      [r'floors: 0 declarations above their floor'], [r'declares']),
 
-    ('a listed exception and a line not yet moved pass, each counted', {
+    ('a listed exception and a line not yet moved pass, each counted and listed by folder pair', {
         'low/shape.h': SHAPE_H,
         'low/shape.cpp': '#include "low/shape.h"\nint Shape::Area() const { return 1; }\n',
         'high/shape_draw.cpp': '#include "low/shape.h"\nvoid Shape::Draw() const {}\n'
                                'void Other::Draw() const {}\n',
     }, '[declared below]\nlow/shape.h  Other::Draw  the fixture\'s reason\n'
-       '[declarations not yet moved]\nlow/shape.h  Shape::Draw\n', [], True,
-     [r'floors: 2 declarations above their floor \(1 listed exceptions, 1 not yet moved\)'], [r'declares']),
+       '[declarations not yet moved]\nlow/shape.h  Shape::Draw\n', ['--declarations'], True,
+     [r'floors: 2 declarations above their floor \(1 listed exceptions, 1 not yet moved\)',
+      r'low/ \(floor 0\) declares, high/ \(floor 10\) defines: 2\n'
+      r'  src/low/shape\.h:7: Shape::Draw \(not yet moved\), defined in high/shape_draw\.cpp\n'
+      r'  src/low/shape\.h:16: Other::Draw \(declared below\), defined in high/shape_draw\.cpp'],
+     [r'above its floor that is not']),
 
     ('a listed declaration that no longer stands above its floor fails: drop the line', {
         'low/shape.h': SHAPE_H,
