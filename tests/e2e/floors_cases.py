@@ -117,6 +117,38 @@ CASES = [
       r'floors: 2 declarations above their floor'],
      [r'F_LowKept']),
 
+    ('C linkage, attributes and templates hide no declaration', {
+        'low/api.h': '#pragma once\nextern "C" {\nint Api_Open(const char* name);\n}\n'
+                     'extern "C" [[nodiscard]] int Api_Close(int handle);\n'
+                     '[[nodiscard]] static inline int Api_Inline() { return 0; }\n'
+                     'template <typename T>\nstruct Box {\n    T Get() const;\n'
+                     '    template <typename U> void Put(U value);\n};\n',
+        'high/high.h': '#pragma once\n#include "low/api.h"\n'
+                       'template <typename T>\nT Box<T>::Get() const\n{\n    return T();\n}\n',
+        'high/api.cpp': '#include "high/high.h"\nextern "C" int Api_Open(const char*) { return 0; }\n'
+                        'int Api_Close(int) { return 0; }\n',
+    }, '', [], False,
+     [r'src/low/api\.h:3: .*declares Api_Open, defined in high/',
+      r'src/low/api\.h:5: .*declares Api_Close, defined in high/',
+      r'src/low/api\.h:9: .*declares Box::Get, defined in high/',
+      r'floors: 3 declarations above their floor'],
+     [r'Api_Inline', r'Box::Put']),
+
+    ('trailing return types, exception specifications, constraints and parenthesised template arguments '
+     'are read past', {
+        'low/api.h': '#pragma once\n#include <functional>\nauto Api_Size() -> int;\n'
+                     'void Api_Reset() noexcept(true);\nstd::function<void(int)> Api_Hook();\n'
+                     'template <typename T>\nvoid Api_Take(T value) requires(sizeof(T) > 1);\n',
+        'high/api.cpp': 'auto Api_Size() -> int { return 0; }\nvoid Api_Reset() noexcept(true) {}\n'
+                        'std::function<void(int)> Api_Hook() { return {}; }\n'
+                        'template <typename T>\nvoid Api_Take(T) requires(sizeof(T) > 1) {}\n',
+    }, '', [], False,
+     [r'src/low/api\.h:3: .*declares Api_Size, defined in high/',
+      r'src/low/api\.h:4: .*declares Api_Reset, defined in high/',
+      r'src/low/api\.h:5: .*declares Api_Hook, defined in high/',
+      r'src/low/api\.h:7: .*declares Api_Take, defined in high/',
+      r'floors: 4 declarations above their floor'], []),
+
     ('what is defined nowhere, file-local higher up or a compiled game entry is not the check\'s business', {
         'low/entries.h': '#pragma once\nvoid qsl_Game_Step();\nvoid Low_Nowhere();\nvoid Low_Private();\n'
                          'struct Api {\n    virtual ~Api() = default;\n    virtual int Run() = 0;\n};\n',
