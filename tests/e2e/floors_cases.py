@@ -181,6 +181,15 @@ CASES = [
       r'"declarations not yet moved" lists low/gone\.h Gone',
       r'"declared below" lists low/shape\.h Other::Draw'], []),
 
+    ('a declaration listed both as an exception and as not yet moved fails: drop the debt line', {
+        'low/shape.h': SHAPE_H,
+        'low/shape.cpp': '#include "low/shape.h"\n',
+        'high/shape_draw.cpp': '#include "low/shape.h"\nvoid Shape::Draw() const {}\n',
+    }, '[declarations not yet moved]\nlow/shape.h  Shape::Draw\n'
+       '[declared below]\nlow/shape.h  Shape::Draw  the fixture\'s reason\n', [], False,
+     [r'src/floors\.txt:\d+: "declarations not yet moved" lists low/shape\.h Shape::Draw, a listed exception '
+      r'already \(src/floors\.txt:\d+\): drop the line'], []),
+
     ('a floor inside another folder fails', {
         'low/inner/inner.h': '#pragma once\n',
     }, '[floors]\n5    low/inner     low/inner/inner.h\n', [], False,
