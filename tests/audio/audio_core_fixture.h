@@ -18,7 +18,7 @@
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
 #include "data/ds_native.h"
-#include "mixer_fixture.h"
+#include "support/mixer_fixture.h"
 #include "net/async_queue.h"
 
 class AudioCoreTest : public MixerTest {

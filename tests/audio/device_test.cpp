@@ -10,7 +10,7 @@
 
 #include "mixer/mixer.h"
 #include "core/thread.h"
-#include "fake_openal.h"
+#include "support/fake_openal.h"
 
 // Polls in 5 ms steps; the bound (a minute) only ends a run that never gets there.
 static bool WaitFor(const std::function<bool()>& done)

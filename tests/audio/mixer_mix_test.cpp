@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "mixer_fixture.h"
+#include "support/mixer_fixture.h"
 
 // A looping mono source of constant 0.5 (16384), so every output frame shows the gains directly.
 static ALuint HalfScaleSource(MixerTest* t)

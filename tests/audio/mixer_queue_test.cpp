@@ -1,5 +1,5 @@
 // Buffer queues: the current buffer, unqueueing processed buffers, and advancing through the queue.
-#include "mixer_fixture.h"
+#include "support/mixer_fixture.h"
 
 static ALint SourceInt(ALuint s, ALenum param)
 {

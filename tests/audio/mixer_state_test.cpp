@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/memory_manager.h"
-#include "mixer_fixture.h"
+#include "support/mixer_fixture.h"
 
 TEST_F(MixerTest, NewListenerAndSourceHoldTheirDefaults)
 {

@@ -1,6 +1,6 @@
 // Stepping through buffers: pitch, loops, delayed starts, listener masks, formats without a sampler, and
 // steps longer than short buffers.
-#include "mixer_fixture.h"
+#include "support/mixer_fixture.h"
 
 static ALint SourceParameter(ALuint s, ALenum param)
 {

@@ -20,7 +20,7 @@
 #include "script/builtin_table.h"
 #include "debugger/debug_builtins.h"
 #include "script/event_state.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 using namespace dstest;
 

@@ -15,7 +15,7 @@
 #include "runner/high_score_builtins.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
-#include "text_font_fixture.h"
+#include "support/text_font_fixture.h"
 
 namespace {
 

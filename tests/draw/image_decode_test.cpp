@@ -9,7 +9,7 @@
 
 #include <gif_lib.h>
 
-#include "jpeg_writer.h"
+#include "support/jpeg_writer.h"
 #include "core/memory_manager.h"
 #include "gpu/image_decode.h"
 #include "support/script_values.h"

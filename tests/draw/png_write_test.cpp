@@ -11,7 +11,7 @@
 #include "gpu/png_decode.h"
 #include "gpu/png_save.h"
 #include "gpu/png_write.h"
-#include "os/save_area_fixture.h"
+#include "support/save_area_fixture.h"
 #include "support/temp_dir.h"
 
 TEST(PngWrite, MissingDirectoryAnswersFalseWithTheLine)

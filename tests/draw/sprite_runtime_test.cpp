@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "jpeg_writer.h"
+#include "support/jpeg_writer.h"
 #include "core/memory_manager.h"
 #include "draw/sprite_runtime.h"
 #include "gpu/bitmap32.h"
 #include "gpu/texture_draw.h"
-#include "net/async_fixture.h"
+#include "support/async_fixture.h"
 #include "net/http_request.h"
 #include "os/load_save.h"
 #include "sprite/sprite_table.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "jpeg_writer.h"
+#include "support/jpeg_writer.h"
 
 #include "core/memory_manager.h"
 #include "draw/display_window_builtins.h"

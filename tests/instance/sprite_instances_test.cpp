@@ -6,7 +6,7 @@
 #include "game_call.h"
 #include "instance/collision_query.h"
 #include "instance/instance_chain.h"
-#include "motion_world.h"
+#include "support/motion_world.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "net/net_signatures.h"
 #include "net/socket_mutex.h"
-#include "net_fixture.h"
+#include "support/net_fixture.h"
 #include "debugger/debug_link.h"
 #include "debugger/debug_packets.h"
 

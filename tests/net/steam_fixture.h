@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "async_fixture.h"
+#include "support/async_fixture.h"
 #include "core/argument_getters.h"
 #include "steam/steam.h"
 #include "steam/steam_builtins.h"

@@ -1,5 +1,5 @@
 // Layers of a room: read from the "ROOM" chunk, copied into a running room, and read back from a save.
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include "core/memory_manager.h"
 #include "data/buffer.h"

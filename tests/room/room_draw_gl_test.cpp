@@ -1,7 +1,7 @@
 // Whole frames drawn into a real window: views mapped through the application surface, the surface's
 // lifecycle, and a frame that ends with a surface left on the stack.
 #include "support/texel_colours.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Room drawing without a window: the order of the frame's draw events, the draw-event shortcut against the
 // general layer walk, layer scripts, which instances layers draw, legacy view following and depth merging,
 // and the arithmetic of fitting, culling and alpha bytes.
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 
 #include <cmath>
 #include <random>

@@ -1,5 +1,5 @@
 // The "ROOM" and "BGND" chunks read through the start-up path into the room and background tables.
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 // The running room: instances joining and leaving its lists, their object's lists and the id map, and
 // layers with the instances placed on them.
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 
 #include "core/memory_manager.h"
 #include "core/run_switches.h"

@@ -1,7 +1,7 @@
 // Rooms made and ended as the run loop makes them, with the collector's root container in place, so
 // that instances the rooms drop are freed by a collection at the end.
 #pragma once
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 
 #include <algorithm>
 

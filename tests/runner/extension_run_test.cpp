@@ -1,6 +1,6 @@
 // Extension packages in a running game: initialisation and finalisation functions at game start, end and
 // restart, and a library thread that posts maps through its callbacks to the step's asynchronous pass.
-#include "run_loop_fixture.h"
+#include "support/run_loop_fixture.h"
 
 #include <cstdio>
 #include <memory>

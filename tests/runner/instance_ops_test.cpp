@@ -1,6 +1,6 @@
 // Creating, destroying and changing instances inside the calling builtin, and the room and game
 // requests, over a game made at run time.
-#include "run_loop_fixture.h"
+#include "support/run_loop_fixture.h"
 
 #include <climits>
 

@@ -1,5 +1,5 @@
 // The step's passes and the room switches, read from the log of the events they perform.
-#include "run_loop_fixture.h"
+#include "support/run_loop_fixture.h"
 
 #include <algorithm>
 #include <memory>

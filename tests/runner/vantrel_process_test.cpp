@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "runner/small_game.h"
+#include "support/small_game.h"
 #include "support/process_bundle.h"
 #include "support/temp_dir.h"
 #include "support/window_close.h"

@@ -13,7 +13,7 @@
 #include "anim/timeline_table.h"
 #include "core/memory_manager.h"
 #include "format/game_reader.h"
-#include "room_fixture.h"
+#include "support/room_fixture.h"
 #include "script/arguments.h"
 #include "script/event_state.h"
 #include "script/script.h"

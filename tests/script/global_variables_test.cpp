@@ -1,5 +1,5 @@
 // The global builtin variables over room changes, game state, input and the clock.
-#include "room_fixture.h"
+#include "support/room_fixture.h"
 
 #include <cstdlib>
 #include <ctime>

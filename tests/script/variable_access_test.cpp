@@ -9,7 +9,7 @@
 #include "core/property_map.h"
 #include "core/property_object.h"
 #include "script/code_unit.h"
-#include "variable_fixture.h"
+#include "support/variable_fixture.h"
 
 using namespace variable_test;
 

@@ -4,7 +4,7 @@
 #include "core/array.h"
 #include "core/value_convert.h"
 #include "vm/vm_break.h"
-#include "vm_fixture.h"
+#include "support/vm_fixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "support/gc_test_roots.h"
 #include "script/stack_trace.h"
 #include "script/code_strings.h"
-#include "vm_fixture.h"
+#include "support/vm_fixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "vm/vm_opcodes.h"
 #include "script/source_lines.h"
 #include "script/code_strings.h"
-#include "vm_fixture.h"
+#include "support/vm_fixture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "script/globals.h"
 #include "instance/variable_access.h"
 #include "instance/with_iterator.h"
-#include "variable_fixture.h"
-#include "vm_fixture.h"
+#include "support/variable_fixture.h"
+#include "support/vm_fixture.h"
 
 namespace variable_test {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/scratch_area.h"
 #include "script/stack_trace.h"
 #include "vm/vm_stack.h"
-#include "vm_fixture.h"
+#include "support/vm_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/value_convert.h"
 #include "script/code_unit.h"
 #include "instance/variable_access.h"
-#include "vm_fixture.h"
+#include "support/vm_fixture.h"
 
 namespace {
 

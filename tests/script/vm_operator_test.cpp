@@ -12,7 +12,7 @@
 #include "core/number_convert.h"
 #include "core/operators.h"
 #include "script/code_strings.h"
-#include "vm_fixture.h"
+#include "support/vm_fixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "core/run_switches.h"
 #include "core/value_convert.h"
 #include "instance/variable_access.h"
-#include "variable_fixture.h"
-#include "vm_fixture.h"
+#include "support/variable_fixture.h"
+#include "support/vm_fixture.h"
 
 namespace variable_test {
 namespace {

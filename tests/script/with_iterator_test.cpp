@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/method_value.h"
-#include "room_fixture.h"
+#include "support/room_fixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "os/load_save.h"
 #include "skeleton/skeleton_animation.h"
 #include "draw/skeleton_draw.h"
-#include "skeleton/skeleton_fixture.h"
+#include "support/skeleton_fixture.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"
 #include "support/gl_fixture.h"

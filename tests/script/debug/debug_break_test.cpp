@@ -11,7 +11,7 @@
 #include "debugger/debug_break.h"
 #include "debugger/debug_records.h"
 #include "debugger/debug_watch.h"
-#include "../vm_fixture.h"
+#include "support/vm_fixture.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "runner/run_state.h"
 #include "core/debug_messages.h"
 #include "room_record/room.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 #include "vm/vm_exec.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"

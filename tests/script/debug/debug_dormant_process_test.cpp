@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "runner/small_game.h"
+#include "support/small_game.h"
 #include "support/child_start.h"
 #include "support/temp_dir.h"
 #include "support/window_close.h"

@@ -14,8 +14,8 @@
 #include "debugger/debug_wire.h"
 #include "script/code_strings.h"
 #include "support/debug_client.h"
-#include "../room_fixture.h"
-#include "../vm_fixture.h"
+#include "support/room_fixture.h"
+#include "support/vm_fixture.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;

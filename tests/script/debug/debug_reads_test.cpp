@@ -21,7 +21,7 @@
 #include "support/debug_client.h"
 #include "support/gc_test_roots.h"
 #include "support/script_values.h"
-#include "../room_fixture.h"
+#include "support/room_fixture.h"
 
 namespace {
 

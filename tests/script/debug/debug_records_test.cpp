@@ -19,8 +19,8 @@
 #include "support/debug_client.h"
 #include "support/gc_test_roots.h"
 #include "support/script_values.h"
-#include "../room_fixture.h"
-#include "../vm_fixture.h"
+#include "support/room_fixture.h"
+#include "support/vm_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "../vm_fixture.h"
+#include "support/vm_fixture.h"
 #include "os/timing.h"
 
 using testing::internal::CaptureStdout;

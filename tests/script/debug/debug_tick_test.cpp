@@ -2,7 +2,7 @@
 // and quit commands as the tick sees them.
 #include "debug_link_fixture.h"
 
-#include "../room_fixture.h"
+#include "support/room_fixture.h"
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
 #include "os/timing.h"

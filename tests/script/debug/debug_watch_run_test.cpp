@@ -1,8 +1,8 @@
 // How a watch runs while no code runs: its instance is a collector root, so it and what a watch left in
 // it survive complete collections, also one in the middle of a watch; errors are caught and the error
 // dialog is off for the watch's length only.
-#include "core/collector_fixture.h"
-#include "core/collector_probe.h"
+#include "support/collector_fixture.h"
+#include "support/collector_probe.h"
 
 #include <functional>
 #include <vector>

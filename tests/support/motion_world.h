@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "instance/collision_tree.h"
-#include "instance_world.h"
+#include "support/instance_world.h"
 #include "sprite/sprite_table.h"
 
 class MotionWorld : public InstanceWorld {

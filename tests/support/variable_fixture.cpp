@@ -1,5 +1,5 @@
 // The variable-access test world.
-#include "variable_fixture.h"
+#include "support/variable_fixture.h"
 
 #include "core/array_access.h"
 #include "core/property_map.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "async_fixture.h"
+#include "support/async_fixture.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "net/network_builtins.h"

@@ -5,7 +5,7 @@
 
 #include "core/gc_collect.h"
 #include "core/gc_thread.h"
-#include "object_fixture.h"
+#include "support/object_fixture.h"
 
 class CollectorTest : public ObjectTest {
 public:

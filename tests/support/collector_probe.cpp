@@ -1,5 +1,5 @@
 // A narrow look into the collector for suites outside core.
-#include "collector_probe.h"
+#include "support/collector_probe.h"
 
 #include "core/gc_mark.h"
 #include "core/gc_state.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fake_openal.h"
+#include "support/fake_openal.h"
 
 static FakeALState s_state;
 

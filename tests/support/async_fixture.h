@@ -17,7 +17,7 @@
 #include "instance/object_table.h"
 #include "net/async_queue.h"
 #include "script/event_state.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 
 using MapEntries = std::map<std::string, std::string>;
 
