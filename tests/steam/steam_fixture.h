@@ -17,7 +17,7 @@
 #include "os/save_prefix.h"
 #include "os/timing.h"
 #include "runner/steam_warning_hook.h"
-#include "steam_double/steam_double.h"
+#include "steam/steam_double/steam_double.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
