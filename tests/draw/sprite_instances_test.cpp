@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "draw/sprite_builtins.h"
-#include "game_call.h"
+#include "instance/game_call.h"
 #include "instance/collision_query.h"
 #include "instance/instance_chain.h"
 #include "support/motion_world.h"
