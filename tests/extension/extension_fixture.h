@@ -1,4 +1,4 @@
-// A scratch bundle holding copies of the test library (tests/runner/vxtest_library.c) under the names a
+// A scratch bundle holding copies of the test library (tests/extension/vxtest_library.c) under the names a
 // test asks for. Each copy is a file of its own, so it loads as a library of its own with fresh counters.
 #pragma once
 #include <gtest/gtest.h>

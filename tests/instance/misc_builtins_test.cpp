@@ -8,7 +8,7 @@
 
 #include "core/run_switches.h"
 #include "data/builtin_registration.h"
-#include "ds_builtin_call.h"
+#include "data/ds_builtin_call.h"
 #include "data/file_builtins.h"
 #include "data/misc_builtins.h"
 #include "instance/perform_event.h"
@@ -368,7 +368,7 @@ TEST(FileRegistration, SixtyFourRowsInOrderAndTheSlotsCleared)
     ASSERT_EQ(kFileRows.size(), 64u);
     g_TextFiles[3].mode = 1;
     g_BinaryFiles[5].open = true;
-    EXPECT_EQ(RowsOf(RegisterFileFamily, true, false), kFileRows);
+    EXPECT_EQ(RowsOf(dstest::RegisterFileFamily, true, false), kFileRows);
     EXPECT_EQ(g_TextFiles[3].mode, 0);
     EXPECT_FALSE(g_BinaryFiles[5].open);
 }

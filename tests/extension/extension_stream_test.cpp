@@ -48,7 +48,7 @@ void WriteConstant(CStream* s, int32_t version, const char* name, const char* va
     Stream_WriteString(s, value);
 }
 
-std::string Text(const char* text)
+std::string RecordText(const char* text)
 {
     return text ? text : "<none>";
 }
@@ -65,8 +65,8 @@ TEST(ExtensionStream, FunctionsKeepReturnKindsOneAndTwoOnly)
         WriteFunction(&w.s, EXTENSION_STREAM_VERSION, "ping", 500001, k.written);
         CExtensionFunction f{};
         ASSERT_TRUE(f.LoadFromStream(w.Rewound()));
-        EXPECT_EQ(Text(f.name), "ping");
-        EXPECT_EQ(Text(f.externalName), "ext_ping");
+        EXPECT_EQ(RecordText(f.name), "ping");
+        EXPECT_EQ(RecordText(f.externalName), "ext_ping");
         EXPECT_EQ(f.kind, 11);
         EXPECT_EQ(f.id, 500001);
         EXPECT_EQ(f.argCount, 3);
@@ -127,17 +127,17 @@ TEST(ExtensionStream, FilesCarryTheirFunctionsAndConstants)
     WriteConstant(&w.s, EXTENSION_STREAM_VERSION, "THREE", "3");
     CExtensionFile file{};
     ASSERT_TRUE(file.LoadFromStream(w.Rewound()));
-    EXPECT_EQ(Text(file.fileName), "libpresence.so");
+    EXPECT_EQ(RecordText(file.fileName), "libpresence.so");
     EXPECT_EQ(file.kind, 1);
-    EXPECT_EQ(Text(file.initName), "presence_init");
-    EXPECT_EQ(Text(file.finalName), "presence_end");
+    EXPECT_EQ(RecordText(file.initName), "presence_init");
+    EXPECT_EQ(RecordText(file.finalName), "presence_end");
     ASSERT_EQ(file.functionCount, 2);
-    EXPECT_EQ(Text(file.functions[1].name), "second");
+    EXPECT_EQ(RecordText(file.functions[1].name), "second");
     EXPECT_EQ(file.functions[1].id, 500001);
     ASSERT_EQ(file.constantCount, 3);
-    EXPECT_EQ(Text(file.constants[0].value), "1");
+    EXPECT_EQ(RecordText(file.constants[0].value), "1");
     EXPECT_EQ(file.constants[1].name, nullptr);
-    EXPECT_EQ(Text(file.constants[2].name), "THREE");
+    EXPECT_EQ(RecordText(file.constants[2].name), "THREE");
 
     // Deep copies: changing the source afterwards leaves the copy as it was.
     CExtensionFile copy{};
@@ -150,13 +150,13 @@ TEST(ExtensionStream, FilesCarryTheirFunctionsAndConstants)
     package.Assign(&source);
     file.Clear();
     source.files[0].Clear();
-    EXPECT_EQ(Text(copy.fileName), "libpresence.so");
+    EXPECT_EQ(RecordText(copy.fileName), "libpresence.so");
     ASSERT_EQ(copy.functionCount, 2);
-    EXPECT_EQ(Text(copy.functions[0].externalName), "ext_first");
-    EXPECT_EQ(Text(copy.constants[2].value), "3");
-    EXPECT_EQ(Text(package.name), "pkg");
+    EXPECT_EQ(RecordText(copy.functions[0].externalName), "ext_first");
+    EXPECT_EQ(RecordText(copy.constants[2].value), "3");
+    EXPECT_EQ(RecordText(package.name), "pkg");
     ASSERT_EQ(package.fileCount, 1);
-    EXPECT_EQ(Text(package.files[0].functions[1].name), "second");
+    EXPECT_EQ(RecordText(package.files[0].functions[1].name), "second");
     copy.Clear();
     for (CExtensionPackage* p : {&source, &package}) {
         MemoryManager::Free(p->name);
