@@ -2,7 +2,7 @@
 #include <dlfcn.h>
 
 #include "audio/audio_recorder.h"
-#include "audio_core_fixture.h"
+#include "support/audio_core_fixture.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "support/fake_openal.h"

@@ -1,7 +1,7 @@
 // Audio tracks of playing sequences: an emitter per channel, the active key's sound played on it from
 // the head's offset with the node's gain and place, kept while the head moves on, restarted at the same
 // offset while it stands and when it turns back, stopped outside the key, and paused with the instance once.
-#include "audio_core_fixture.h"
+#include "support/audio_core_fixture.h"
 
 #include "anim/sequence.h"
 #include "anim/sequence_eval.h"

@@ -23,7 +23,7 @@
 
 class AudioCoreTest : public MixerTest {
 public:
-    static int64_t s_now;
+    static inline int64_t s_now;
     static int64_t Now() { return s_now; }
 
     void SetUp() override
