@@ -5,7 +5,7 @@
 # process has, such as a process-wide thread not yet started). SHARED_FILES cases, alone or in their
 # suite, hold one lock.
 #
-# GROUPS n (n > 1) puts the suites that would each get a test into n tests instead, named <PREFIX>Group<i>,
+# GROUPS n puts the suites that would each get a test into n tests instead, named <PREFIX>Group<i>,
 # the suites dealt out largest first to the group with the fewest cases: for suites whose process start
 # and end (the sanitized runtime, the leak scan, a window and a GL context) cost more than their cases.
 # A suite with a case APART names keeps a process of its own under GROUPS (a suite that opens a window
@@ -173,7 +173,7 @@ endfunction()
 set(shared "")
 foreach(suite IN LISTS suites)
   string(MAKE_C_IDENTIFIER "${suite}" key)
-  if(GROUPS GREATER 1 AND NOT apart_${key})
+  if(GROUPS GREATER 0 AND NOT apart_${key})
     list(APPEND shared "${suite}")
   else()
     write_suites("${PREFIX}${suite}" "${suite}" FALSE)

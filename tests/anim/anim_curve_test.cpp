@@ -14,7 +14,7 @@
 #include "anim/sequence_track.h"
 #include "gamedata/gamedata_curves.h"
 #include "gamedata/gamedata_sequences.h"
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 #include "support/gc_test_roots.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "data/ds_tables.h"
 #include "gamedata/gamedata_curves.h"
 #include "gamedata/gamedata_sequences.h"
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 #include "runner/resource_registration.h"
 #include "script/code_variable.h"
 #include "instance/variable_access.h"

@@ -13,7 +13,7 @@
 #include "anim/sequence_keys.h"
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
-#include "core/collector_fixture.h"
+#include "support/collector_fixture.h"
 #include "core/gc.h"
 #include "core/gc_local_roots.h"
 #include "core/memory_manager.h"

@@ -14,7 +14,7 @@
 #include "os/frame_timer.h"
 #include "room/layer_manager.h"
 #include "room_record/layer.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 #include "support/gc_test_roots.h"
 #include "sprite/sprite_table.h"
 

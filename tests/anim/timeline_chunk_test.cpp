@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gamedata/gamedata_timelines.h"
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 #include "script/event_state.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "anim/timeline_table.h"
 #include "script/event_state.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 #include "script/script.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Buffer sounds over script buffers: formats, rates, pieces, lengths, refusals and the buffer's users.
 #include "audio/audio_buffer_sound.h"
-#include "audio_core_fixture.h"
+#include "support/audio_core_fixture.h"
 #include "data/buffer.h"
 #include "data/buffer_builtins.h"
 #include "data/buffer_keep.h"

@@ -3,7 +3,7 @@
 
 #include "audio/audio_builtins.h"
 #include "audio/ogg_sync.h"
-#include "audio_core_fixture.h"
+#include "support/audio_core_fixture.h"
 #include "core/string_record.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"

@@ -1,5 +1,5 @@
 // The audio chunks read through the start-up path: sound records, audio groups and embedded audio.
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include "audio/audio.h"
 #include "audio/audio_load.h"

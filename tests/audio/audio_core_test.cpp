@@ -1,11 +1,9 @@
 // The audio core over a test-made context: ids, playing with priorities, stopping, pausing, gains,
 // pitch, length, track position and channel counts.
-#include "audio_core_fixture.h"
+#include "support/audio_core_fixture.h"
 #include "audio/audio_debug.h"
 #include "runner/frame_tick.h"
 #include "runner/startup.h"
-
-int64_t AudioCoreTest::s_now;
 
 namespace {
 

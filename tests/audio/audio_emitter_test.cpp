@@ -1,5 +1,5 @@
 // Emitters, positional plays, the falloff model and the listener operations.
-#include "audio_core_fixture.h"
+#include "support/audio_core_fixture.h"
 
 TEST_F(AudioCoreTest, ACreatedEmitterTakesTheFirstFreeSlotWithEveryDefault)
 {

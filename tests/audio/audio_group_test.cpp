@@ -1,7 +1,7 @@
 // Audio groups: loading their files on a thread from a scratch bundle, progress, the event, unloading.
 #include <fstream>
 
-#include "audio_core_fixture.h"
+#include "support/audio_core_fixture.h"
 #include "core/thread.h"
 #include "gamedata/gamedata_audio.h"
 #include "os/load_save.h"

@@ -3,7 +3,7 @@
 #include <tuple>
 #include "audio/audio_buffer_sound.h"
 #include "audio/audio_queue.h"
-#include "audio_core_fixture.h"
+#include "support/audio_core_fixture.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/http_req_context.h"

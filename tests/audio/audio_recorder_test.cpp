@@ -2,10 +2,10 @@
 #include <dlfcn.h>
 
 #include "audio/audio_recorder.h"
-#include "audio_core_fixture.h"
+#include "support/audio_core_fixture.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
-#include "fake_openal.h"
+#include "support/fake_openal.h"
 #include "data/http_req_context.h"
 
 class Recording : public AudioCoreTest {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <functional>
 
-#include "audio_core_fixture.h"
+#include "support/audio_core_fixture.h"
 #include "support/temp_dir.h"
 
 extern char** environ;

@@ -5,7 +5,7 @@
 
 #include "audio/ogg_decode.h"
 #include "audio/ogg_memory.h"
-#include "audio_core_fixture.h"
+#include "support/audio_core_fixture.h"
 #include "os/load_save.h"
 #include "support/temp_dir.h"
 

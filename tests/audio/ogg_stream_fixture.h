@@ -5,7 +5,7 @@
 
 #include "audio/ogg_channel.h"
 #include "audio/ogg_thread.h"
-#include "audio_core_fixture.h"
+#include "support/audio_core_fixture.h"
 
 inline std::string OggFixture(const char* name)
 {

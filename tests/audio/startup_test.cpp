@@ -4,7 +4,7 @@
 #include "audio/audio_debug.h"
 #include "audio/listener.h"
 #include "audio/sound_hardware.h"
-#include "mixer_fixture.h"
+#include "support/mixer_fixture.h"
 
 TEST(SoundHardware, OpensThePairOncePerProcessUnlessAudioIsOff)
 {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "audio/wav_reader.h"
-#include "mixer_fixture.h"
+#include "support/mixer_fixture.h"
 
 static void Put16(std::string& s, uint16_t v) { s += char(v & 0xFF); s += char(v >> 8); }
 static void Put32(std::string& s, uint32_t v) { Put16(s, uint16_t(v)); Put16(s, uint16_t(v >> 16)); }

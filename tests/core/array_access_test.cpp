@@ -13,7 +13,7 @@
 #include "core/script_ref.h"
 #include "core/value_text.h"
 #include "object/js_call.h"
-#include "object_fixture.h"
+#include "support/object_fixture.h"
 #include "support/script_values.h"
 
 namespace {

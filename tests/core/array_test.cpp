@@ -10,7 +10,7 @@
 #include "core/gc_deferred.h"
 #include "core/memory_manager.h"
 #include "core/property_map.h"
-#include "object_fixture.h"
+#include "support/object_fixture.h"
 
 namespace {
 

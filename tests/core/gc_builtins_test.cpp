@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "collector_fixture.h"
+#include "support/collector_fixture.h"
 #include "core/array.h"
 #include "core/gc_builtins.h"
 #include "core/gc_table.h"

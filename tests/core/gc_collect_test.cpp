@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "collector_fixture.h"
-#include "collector_probe.h"
+#include "support/collector_fixture.h"
+#include "support/collector_probe.h"
 #include "core/function_object.h"
 #include "core/gc.h"
 #include "core/gc_sweep.h"

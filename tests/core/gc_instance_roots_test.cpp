@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "collector_fixture.h"
+#include "support/collector_fixture.h"
 #include "instance/instance.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "collector_fixture.h"
+#include "support/collector_fixture.h"
 #include "core/gc.h"
 #include "core/gc_local_roots.h"
 #include "core/gc_table.h"

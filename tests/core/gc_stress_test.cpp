@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "collector_fixture.h"
+#include "support/collector_fixture.h"
 #include "core/gc.h"
 #include "core/string_record.h"
 

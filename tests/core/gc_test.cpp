@@ -8,7 +8,7 @@
 #include "core/property_map.h"
 #include "core/script_ref.h"
 #include "core/weak_ref.h"
-#include "object_fixture.h"
+#include "support/object_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 
-#include "collector_fixture.h"
+#include "support/collector_fixture.h"
 #include "core/gc_deferred.h"
 #include "core/property_map.h"
 #include "core/string_record.h"

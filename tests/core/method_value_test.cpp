@@ -12,7 +12,7 @@
 #include "core/script_ref.h"
 #include "core/weak_ref.h"
 #include "object/script_method.h"
-#include "object_fixture.h"
+#include "support/object_fixture.h"
 #include "script/code_unit.h"
 #include "script/link_record.h"
 #include "script/script.h"

@@ -8,7 +8,7 @@
 
 #include "core/object_base.h"
 #include "core/rvalue.h"
-#include "object_fixture.h"
+#include "support/object_fixture.h"
 #include "support/script_values.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/script_ref.h"
 #include "core/weak_ref.h"
 #include "object/js_call.h"
-#include "object_fixture.h"
+#include "support/object_fixture.h"
 #include "script/runtime_error.h"
 
 namespace {

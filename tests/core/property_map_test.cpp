@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "object_fixture.h"
+#include "support/object_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "collector_fixture.h"
+#include "support/collector_fixture.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "core/struct_prototype.h"

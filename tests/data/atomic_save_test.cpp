@@ -24,7 +24,7 @@
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "data/ini_file.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
 #include "net/async_queue.h"
@@ -32,7 +32,7 @@
 #include "os/load_save.h"
 #include "os/save_prefix.h"
 #include "script/builtin_table.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 

@@ -22,7 +22,7 @@
 #include "data/builtin_registration.h"
 #include "ds_builtin_call.h"
 #include "script/builtin_table.h"
-#include "scratch_home.h"
+#include "support/scratch_home.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include "data/ds_container.h"
 #include "data/ds_grid.h"
 #include "data/ds_tables.h"
-#include "scratch_home.h"
+#include "support/scratch_home.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 

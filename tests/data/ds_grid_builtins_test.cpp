@@ -11,7 +11,7 @@
 #include "data/ds_direct.h"
 #include "data/ds_grid.h"
 #include "ds_builtin_call.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 using namespace dstest;
 

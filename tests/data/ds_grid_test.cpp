@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "data/ds_tables.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 using namespace dstest;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/value_compare.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 using namespace dstest;
 

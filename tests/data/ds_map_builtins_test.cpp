@@ -8,7 +8,7 @@
 #include "core/array_access.h"
 #include "data/ds_map.h"
 #include "ds_builtin_call.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 using namespace dstest;
 

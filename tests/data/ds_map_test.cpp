@@ -9,7 +9,7 @@
 
 #include "core/memory_manager.h"
 #include "core/random.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 using namespace dstest;
 

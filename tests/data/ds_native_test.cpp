@@ -13,7 +13,7 @@
 #include "data/ds_mutex.h"
 #include "data/ds_native.h"
 #include "data/ds_queue.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 using namespace dstest;
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/collector_probe.h"
+#include "support/collector_probe.h"
 #include "core/gc.h"
 #include "data/ds_grid.h"
 #include "data/ds_list.h"
@@ -12,7 +12,7 @@
 #include "data/ds_priority.h"
 #include "data/ds_queue.h"
 #include "data/ds_stack.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 using namespace dstest;
 

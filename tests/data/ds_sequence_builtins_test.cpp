@@ -6,7 +6,7 @@
 
 #include "data/ds_direct.h"
 #include "ds_builtin_call.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 using namespace dstest;
 

@@ -4,7 +4,7 @@
 #include "data/ds_priority.h"
 #include "data/ds_queue.h"
 #include "data/ds_stack.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 using namespace dstest;
 

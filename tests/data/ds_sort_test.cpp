@@ -7,7 +7,7 @@
 
 #include "data/ds_grid.h"
 #include "data/ds_list.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 using namespace dstest;
 

@@ -1,11 +1,11 @@
 // A container keeps what it holds alive through real collections, and lets it go once cleared.
 #include <gtest/gtest.h>
 
-#include "core/collector_fixture.h"
+#include "support/collector_fixture.h"
 #include "data/ds_list.h"
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 namespace {
 

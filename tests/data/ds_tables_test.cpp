@@ -5,7 +5,7 @@
 
 #include "data/ds_list.h"
 #include "data/ds_map.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 using namespace dstest;
 

@@ -13,7 +13,7 @@
 #include "data/ds_stack.h"
 #include "data/ds_text.h"
 #include "core/value_compare.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 
 using namespace dstest;
 

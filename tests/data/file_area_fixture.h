@@ -10,7 +10,7 @@
 
 #include "data/file_builtins.h"
 #include "ds_builtin_call.h"
-#include "scratch_home.h"
+#include "support/scratch_home.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 

@@ -13,7 +13,7 @@
 #include "data/ini_file.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
-#include "scratch_home.h"
+#include "support/scratch_home.h"
 #include "support/temp_dir.h"
 
 namespace {

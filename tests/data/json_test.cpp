@@ -17,7 +17,7 @@
 #include "data/json_convert.h"
 #include "data/json_hooks.h"
 #include "ds_builtin_call.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 #include "support/temp_dir.h"
 
 using namespace dstest;

@@ -9,9 +9,9 @@
 #include "data/ds_map.h"
 #include "data/secure_map_header.h"
 #include "ds_builtin_call.h"
-#include "ds_values.h"
+#include "support/ds_values.h"
 #include "os/os_services.h"
-#include "scratch_home.h"
+#include "support/scratch_home.h"
 #include "support/temp_dir.h"
 
 using namespace dstest;

@@ -13,7 +13,7 @@
 #include "core/memory_manager.h"
 #include "data/stream.h"
 #include "os/load_save.h"
-#include "scratch_home.h"
+#include "support/scratch_home.h"
 #include "support/temp_dir.h"
 
 namespace {

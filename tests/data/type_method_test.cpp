@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/collector_fixture.h"
+#include "support/collector_fixture.h"
 #include "core/function_object.h"
 #include "core/script_ref.h"
 #include "core/value_convert.h"

@@ -25,7 +25,7 @@
 #include "script/builtin_table.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
-#include "text_font_fixture.h"
+#include "support/text_font_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The "FONT" chunk read through the game-data load in both forms: settings, glyphs in place, the sheet
 // entry, empty slots, name lookup, measuring and the U+25AF fallback.
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include <cmath>
 #include <cstring>

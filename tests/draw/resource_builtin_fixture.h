@@ -20,7 +20,7 @@
 #include "gpu/texture_page.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 #include "runner/resource_registration.h"
 #include "script/builtin_call.h"
 #include "sprite/sprite_table.h"

@@ -17,7 +17,7 @@
 #include "gpu/gl_texture.h"
 #include "gpu/texture_draw.h"
 #include "resource_builtin_fixture.h"
-#include "skeleton/skeleton_fixture.h"
+#include "support/skeleton_fixture.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite.h"
 #include "support/texel_colours.h"

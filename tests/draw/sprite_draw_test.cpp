@@ -24,7 +24,7 @@
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "instance/instance.h"
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 #include "script/profiler.h"
 #include "script/runtime_error.h"
 #include "support/gl_fixture.h"

@@ -10,7 +10,7 @@
 #include "gamedata/gamedata_textures.h"
 #include "gpu/bitmap32.h"
 #include "gpu/texture_draw.h"
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 #include "sprite/sprite_table.h"
 #include "support/gl_fixture.h"
 #include "support/texel_colours.h"

@@ -13,7 +13,7 @@
 #include "gamedata/gamedata_sprites.h"
 #include "gamedata/gamedata_vector.h"
 #include "gpu/texture_draw.h"
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 #include "sprite/sprite_table.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "draw/sprite_lifetime.h"
-#include "jpeg_writer.h"
+#include "support/jpeg_writer.h"
 #include "core/memory_manager.h"
 #include "draw/sprite_runtime.h"
 #include "gpu/bitmap32.h"
 #include "gpu/texture_draw.h"
-#include "net/async_fixture.h"
+#include "support/async_fixture.h"
 #include "net/http_request.h"
 #include "os/load_save.h"
 #include "sprite/sprite_table.h"

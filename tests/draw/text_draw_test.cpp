@@ -19,7 +19,7 @@
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "support/gl_fixture.h"
-#include "text_font_fixture.h"
+#include "support/text_font_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "core/run_switches.h"
 #include "draw/text_layout.h"
-#include "text_font_fixture.h"
+#include "support/text_font_fixture.h"
 
 namespace {
 

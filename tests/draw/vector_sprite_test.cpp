@@ -14,7 +14,7 @@
 
 #include "draw/sprite_lifetime.h"
 #include "draw/sprite_record.h"
-#include "jpeg_writer.h"
+#include "support/jpeg_writer.h"
 
 #include "core/memory_manager.h"
 #include "draw/display_window_builtins.h"

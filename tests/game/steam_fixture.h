@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "steam/steam.h"
-#include "net/steam_double/steam_double.h"
+#include "steam/steam_double/steam_double.h"
 #include "os/timing.h"
 #include "runner/steam_warning_hook.h"
 

@@ -1,7 +1,7 @@
 // Cameras in a running room: following a target, update scripts, begin scripts and their proxy.
 #include <gtest/gtest.h>
 
-#include "../core/collector_fixture.h"
+#include "support/collector_fixture.h"
 #include "camera_support.h"
 #include "core/function_object.h"
 #include "instance/instance.h"
@@ -9,7 +9,7 @@
 #include "room/camera_builtins.h"
 #include "room/room_operations.h"
 #include "script/event_state.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 #include "script/script.h"
 
 namespace {

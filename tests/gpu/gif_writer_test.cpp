@@ -13,7 +13,7 @@
 #include "gpu/gif_quantise.h"
 #include "gpu/gif_writer.h"
 #include "gpu/surface.h"
-#include "../data/scratch_home.h"
+#include "support/scratch_home.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"

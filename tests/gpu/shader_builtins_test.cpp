@@ -1,6 +1,6 @@
 // The shader builtins on game shaders written by tools/gamedata: uniform uploads and their refusals,
 // selection, texture arguments and texel sizes, and the pixels a uniform colour and a second sampler give.
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include <initializer_list>
 #include <vector>

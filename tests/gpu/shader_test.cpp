@@ -1,13 +1,13 @@
 // Shaders read from "SHDR" chunks written by tools/gamedata and compiled on the GL test window: the
 // table, sampler units, attribute usages, uniform arrays, compile and link failures, damaged chunks.
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
-#include "../data/scratch_home.h"
+#include "support/scratch_home.h"
 #include "gamedata/gamedata_shaders.h"
 #include "gpu/default_shaders.h"
 #include "gpu/gl_api.h"

@@ -1,6 +1,6 @@
 // TPAG items, TXTR pages, texture groups and embedded entries read through the game-file load: page ids,
 // "what!!!!", scales, flags, image extents, group lookups and remaps, versions and damaged lists.
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include "gamedata/gamedata_textures.h"
 #include "gpu/gl_texture.h"

@@ -13,7 +13,7 @@
 #include "gpu/graphics.h"
 #include "gpu/texture_group.h"
 #include "gpu/texture_page.h"
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 #include "runner/resource_registration.h"
 #include "gpu/texture_messages.h"
 #include "script/builtin_call.h"

@@ -1,6 +1,6 @@
 // The collision queues as arrays with holes: order, membership and each instance's place through pushes,
 // removals, packing, growth and clearing, and a drain whose visits queue instances again.
-#include "instance_world.h"
+#include "support/instance_world.h"
 
 #include <algorithm>
 #include <list>

@@ -1,7 +1,7 @@
 // Instance world with sprites for collision tests: box sprites made in one call, packed masks drawn
 // from text rows, and objects with or without collision events.
 #pragma once
-#include "instance_world.h"
+#include "support/instance_world.h"
 
 #include <cstring>
 #include <string>

@@ -1,5 +1,5 @@
 // The per-event object lists and the collision pair list.
-#include "instance_world.h"
+#include "support/instance_world.h"
 
 #include "runner/game_header.h"
 

@@ -1,6 +1,6 @@
 // An ended instance's slot array kept for the next instance of its width: what the new instance's
 // variables read, what the old values held, and windows of other widths.
-#include "instance_world.h"
+#include "support/instance_world.h"
 
 #include "core/property_map.h"
 #include "core/rvalue.h"

@@ -1,5 +1,5 @@
 // The id map: ids that share a home cell, ids taken again by a new instance, and the last-id search.
-#include "instance_world.h"
+#include "support/instance_world.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The instance iterator over every kind of target, pending changes and deactivated instances.
-#include "instance_world.h"
+#include "support/instance_world.h"
 
 #include <algorithm>
 #include <vector>

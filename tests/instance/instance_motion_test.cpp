@@ -1,5 +1,5 @@
 // Motion maths (direction, speed, friction, gravity) and following a straight path.
-#include "instance_world.h"
+#include "support/instance_world.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The instance save record: its layout with and without a path state, what reading it keeps, clamps and
 // refuses, the check mode that joins nothing, and the debug dump.
-#include "instance_world.h"
+#include "support/instance_world.h"
 
 #include <cstdarg>
 #include <cstdio>

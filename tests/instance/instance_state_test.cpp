@@ -1,5 +1,5 @@
 // Instance setters and the collision queues, object changes, deactivation, copying and lifetime.
-#include "instance_world.h"
+#include "support/instance_world.h"
 
 #include "core/gc.h"
 #include "core/gc_thread.h"

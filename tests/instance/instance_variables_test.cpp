@@ -1,5 +1,5 @@
 // The instance builtin variables through the real table: motion, state, alarms, image, path and timeline.
-#include "instance_world.h"
+#include "support/instance_world.h"
 
 #include <cmath>
 

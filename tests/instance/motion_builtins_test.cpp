@@ -7,7 +7,7 @@
 #include "draw/motion_grid_draw.h"
 #include "game_call.h"
 #include "instance/game_builtins.h"
-#include "motion_world.h"
+#include "support/motion_world.h"
 #include "runner/room_request_builtins.h"
 #include "script/builtin_table.h"
 

@@ -10,7 +10,7 @@
 #include "instance/collision_builtins.h"
 #include "instance/game_builtins.h"
 #include "instance/motion_grid.h"
-#include "instance_world.h"
+#include "support/instance_world.h"
 
 namespace {
 

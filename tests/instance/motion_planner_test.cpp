@@ -5,7 +5,7 @@
 #include "game_call.h"
 #include "instance/game_builtins.h"
 #include "instance/motion_planner.h"
-#include "motion_world.h"
+#include "support/motion_world.h"
 
 namespace {
 

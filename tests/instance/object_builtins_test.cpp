@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "instance_world.h"
+#include "support/instance_world.h"
 #include "support/script_values.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Object records and the table: inheritance, collision propagation, the inherited-entry round trip,
 // names, parents and cycles, the instance lists and deletion.
-#include "instance_world.h"
+#include "support/instance_world.h"
 
 #include <string>
 

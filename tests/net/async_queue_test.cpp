@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "async_fixture.h"
+#include "support/async_fixture.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/ds_mutex.h"

@@ -1,6 +1,6 @@
 // A finished cloud request goes through the request pass to the cloud event: the download split at the
 // creator's offset into description and data, by the request's status.
-#include "async_fixture.h"
+#include "support/async_fixture.h"
 
 #include <cstring>
 

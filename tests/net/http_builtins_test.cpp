@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "../data/scratch_home.h"
-#include "async_fixture.h"
+#include "support/scratch_home.h"
+#include "support/async_fixture.h"
 #include "core/value_text.h"
 #include "data/buffer.h"
 #include "data/buffer_builtins.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "async_fixture.h"
+#include "support/async_fixture.h"
 #include "support/loopback_http_server.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // and ends when its client leaves or after 20 s.
 #include <cstdio>
 
-#include "net_fixture.h"
+#include "support/net_fixture.h"
 
 class EchoPeer : public NetFixture {
 public:

@@ -2,7 +2,7 @@
 #include "core/crc32.h"
 #include "net/net_signatures.h"
 #include "net/reliable_udp.h"
-#include "net_fixture.h"
+#include "support/net_fixture.h"
 #include "os/timing.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "net_fixture.h"
+#include "support/net_fixture.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include "net_fixture.h"
+#include "support/net_fixture.h"
 
 using SocketServer = NetFixture;
 

@@ -2,7 +2,7 @@
 #include "net/net_signatures.h"
 #include "net/socket_table.h"
 #include "net/zy_socket.h"
-#include "net_fixture.h"
+#include "support/net_fixture.h"
 
 class SocketStream : public NetFixture {
 protected:

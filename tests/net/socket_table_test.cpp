@@ -4,7 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "net_fixture.h"
+#include "support/net_fixture.h"
 #include "script/builtin_table.h"
 
 using SocketTable = NetFixture;

@@ -1,7 +1,7 @@
 // WebSocket client sockets against a loopback server end: upgrade, frames sent, frames read.
 #include <regex>
 
-#include "net_fixture.h"
+#include "support/net_fixture.h"
 #include "net/net_signatures.h"
 #include "net/websocket_transport.h"
 #include "net/zy_socket.h"

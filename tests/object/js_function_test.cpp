@@ -12,7 +12,7 @@
 #include "object/js_get_put.h"
 #include "object/js_language_entries.h"
 #include "js_fixture.h"
-#include "script/vm_fixture.h"
+#include "support/vm_fixture.h"
 
 namespace {
 

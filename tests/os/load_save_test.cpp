@@ -18,7 +18,7 @@
 #include "os/allowed_paths.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
-#include "os/save_area_fixture.h"
+#include "support/save_area_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {

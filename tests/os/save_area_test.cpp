@@ -13,7 +13,7 @@
 #include "core/memory_manager.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
-#include "os/save_area_fixture.h"
+#include "support/save_area_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {

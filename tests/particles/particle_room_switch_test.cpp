@@ -1,6 +1,6 @@
 // Particles in the running game: the step's particle pass after End Step, depth changes applied with the
 // pass's queued changes, and systems carried or ended by a room switch.
-#include "../runner/run_loop_fixture.h"
+#include "support/run_loop_fixture.h"
 
 #include "particles/particle_system.h"
 #include "room/layer_manager.h"

@@ -1,5 +1,5 @@
 // The phy_ builtin variables over a real Box2D body in a room's physics world.
-#include "instance/instance_world.h"
+#include "support/instance_world.h"
 
 #include <box2d/box2d.h>
 

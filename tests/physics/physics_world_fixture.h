@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "instance/instance_world.h"
+#include "support/instance_world.h"
 #include "physics/physics_assert.h"
 #include "physics/physics_builtins.h"
 #include "physics/physics_world.h"

@@ -11,7 +11,7 @@
 #include "platform/gamepad_builtins.h"
 #include "platform/gamepad_device.h"
 #include "platform/gamepad_mapping.h"
-#include "os/save_area_fixture.h"
+#include "support/save_area_fixture.h"
 #include "script/builtin_table.h"
 #include "support/builtin_capture.h"
 

@@ -10,7 +10,7 @@
 #include "core/memory_manager.h"
 #include "platform/gamepad_database.h"
 #include "platform/gamepad_mapping.h"
-#include "os/save_area_fixture.h"
+#include "support/save_area_fixture.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "runner/game_file.h"
 #include "script/builtin_table.h"
 #include "script/event_state.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 #include "sprite/sprite_table.h"
 #include "support/builtin_capture.h"
 #include "support/temp_dir.h"

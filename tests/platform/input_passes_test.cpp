@@ -15,7 +15,7 @@
 #include "platform/window.h"
 #include "runner/command_line.h"
 #include "script/event_state.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 #include "sprite/sprite_table.h"
 
 namespace {

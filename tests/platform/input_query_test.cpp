@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "net/async_fixture.h"
+#include "support/async_fixture.h"
 #include "platform/dialog_builtins.h"
 #include "platform/input_query.h"
 #include "platform/window_dialog.h"

@@ -11,7 +11,7 @@
 #include "room/layer_manager.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 
 // One call: its arguments and what it must give. `raised` is the runtime error's message (null for
 // none); `printed` is the console output (empty for none).

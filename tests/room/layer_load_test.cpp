@@ -1,6 +1,6 @@
 // Layers of a room: read from the "ROOM" chunk, copied into a running room, and read back from a save.
 #include "format/game_file.h"
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include "core/memory_manager.h"
 #include "data/buffer.h"

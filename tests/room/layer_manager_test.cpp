@@ -1,6 +1,6 @@
 // Layers in depth order, element order and ids, the record pools, and the lists and maps agreeing
 // through a random run of operations.
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 
 #include <algorithm>
 #include <map>

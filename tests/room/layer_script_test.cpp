@@ -1,6 +1,6 @@
 // Layer scripts: checked stores, the proxy that keeps a method alive, the layer-script instance, and
 // the run data of sequence elements.
-#include "core/collector_fixture.h"
+#include "support/collector_fixture.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "room/room_table.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // layers with the instances placed on them.
 #include "instance/room_entry.h"
 #include "room/room_operations.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 
 #include "core/memory_manager.h"
 #include "core/run_switches.h"

@@ -1,6 +1,6 @@
 // The builtin variables over the running room: its size, caption and speed, its instances, backgrounds
 // and views, and what they give without a room.
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 
 #include <cmath>
 #include <string>

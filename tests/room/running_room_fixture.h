@@ -2,7 +2,7 @@
 // that instances the rooms drop are freed by a collection at the end.
 #pragma once
 #include "room/room_operations.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 
 #include <algorithm>
 

@@ -21,7 +21,7 @@
 #include "room/room_table.h"
 #include "room_record/room.h"
 #include "room/tilemap.h"
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"

@@ -21,7 +21,7 @@
 #include "os/load_save.h"
 #include "runner/frame_tick.h"
 #include "runner/process_entry.h"
-#include "runner/small_game.h"
+#include "support/small_game.h"
 #include "script/runtime_error.h"
 #include "support/child_start.h"
 #include "support/process_watch.h"

@@ -8,7 +8,7 @@
 #include "core/object_base.h"
 #include "core/run_switches.h"
 #include "draw/font.h"
-#include "game_load_fixture.h"
+#include "support/game_load_fixture.h"
 #include "gamedata/gamedata_audio.h"
 #include "gamedata/gamedata_fonts.h"
 #include "gamedata/gamedata_objects.h"

@@ -1,5 +1,5 @@
 // Code records without compiled code become bytecode units: scripts run them with their arguments.
-#include "game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The two walks: their console lines, dispatch, zero-length and unknown chunks, and every kind of
 // damaged file failing with one line that names the chunk and the offset.
-#include "game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include <functional>
 

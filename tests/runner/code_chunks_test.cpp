@@ -1,5 +1,5 @@
 // CODE, VARI and FUNC: older opcode conversion, reference chains in both layouts, tables and names.
-#include "game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include "instance/uncaught_exception.h"
 #include "script/code_locals.h"

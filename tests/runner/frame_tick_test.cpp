@@ -1,5 +1,5 @@
 // The frame's wait, the speed it is computed from, the measured frame rate and the pending room code.
-#include "run_loop_fixture.h"
+#include "support/run_loop_fixture.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The room, game and geometry builtins of the game family: room order neighbours, game_end while the
 // game-end codes run, the entries that do nothing, sleep's wait and the plane-geometry tests.
-#include "run_loop_fixture.h"
+#include "support/run_loop_fixture.h"
 
 #include <cmath>
 #include <limits>

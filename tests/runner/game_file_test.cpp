@@ -1,6 +1,6 @@
 // RunnerLoadGame: bundle and save-area paths, its start-up lines, options.ini, the debug-info file,
 // and the exits for a missing name or file.
-#include "game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include "core/memory_manager.h"
 #include "data/ini_file.h"

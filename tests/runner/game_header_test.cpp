@@ -1,6 +1,6 @@
 // The header chunk over its versions: names, window, flags, version switches, counters, room order
 // and game speed.
-#include "game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include <cmath>
 #include <limits>

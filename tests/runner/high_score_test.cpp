@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "../data/scratch_home.h"
+#include "support/scratch_home.h"
 #include "runner/high_score.h"
 #include "runner/startup.h"
 #include "script/builtin_table.h"

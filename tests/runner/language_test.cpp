@@ -9,7 +9,7 @@
 
 #include "core/memory_manager.h"
 #include "gamedata/gamedata_languages.h"
-#include "game_load_fixture.h"
+#include "support/game_load_fixture.h"
 #include "runner/language.h"
 
 namespace {

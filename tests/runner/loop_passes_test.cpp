@@ -59,6 +59,7 @@
 #include "script/event.h"
 #include "script/link_record.h"
 #include "script/profiler.h"
+#include "sprite/sprite_table.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"

@@ -1,5 +1,5 @@
 // The options chunk in both layouts: settings, the reset, "-inawindow", and the constants list.
-#include "game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include "gpu/draw_colour.h"
 #include "platform/window_colour.h"

@@ -14,7 +14,7 @@
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
-#include "script/script_table_fixture.h"
+#include "support/script_table_fixture.h"
 #include "support/script_values.h"
 
 namespace {

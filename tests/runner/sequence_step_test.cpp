@@ -1,7 +1,7 @@
 // Sequences in the step: their event functions before the instances' events of each step pass, the
 // update between the mouse and Step passes with its messages delivered at its end, and the
 // asynchronous system event before the instances'.
-#include "run_loop_fixture.h"
+#include "support/run_loop_fixture.h"
 
 #include "anim/sequence.h"
 #include "anim/sequence_eval.h"

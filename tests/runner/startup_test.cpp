@@ -19,12 +19,12 @@
 #include "runner/game_data.h"
 #include "runner/game_file.h"
 #include "runner/run_state.h"
-#include "runner/small_game.h"
+#include "support/small_game.h"
 #include "runner/startup.h"
 #include "script/builtin_table.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
-#include "../data/scratch_home.h"
+#include "support/scratch_home.h"
 
 namespace {
 

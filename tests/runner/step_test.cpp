@@ -1,6 +1,6 @@
 // The step's passes and the room switches, read from the log of the events they perform.
 #include "draw/sprite_lifetime.h"
-#include "run_loop_fixture.h"
+#include "support/run_loop_fixture.h"
 
 #include <algorithm>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "core/rvalue.h"
 #include "gamedata/gamedata_paths.h"
 #include "gamedata/gamedata_tags.h"
-#include "game_load_fixture.h"
+#include "support/game_load_fixture.h"
 #include "runner/asset_lookup.h"
 #include "runner/tag_builtins.h"
 #include "runner/tag_manager.h"

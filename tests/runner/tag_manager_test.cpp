@@ -12,7 +12,7 @@
 #include "core/memory_manager.h"
 #include "gamedata/gamedata_paths.h"
 #include "gamedata/gamedata_tags.h"
-#include "game_load_fixture.h"
+#include "support/game_load_fixture.h"
 #include "runner/asset_lookup.h"
 #include "runner/tag_manager.h"
 #include "instance/path_table.h"

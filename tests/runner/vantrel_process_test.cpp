@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "draw/sprite_lifetime.h"
-#include "runner/small_game.h"
+#include "support/small_game.h"
 #include "support/process_bundle.h"
 #include "support/temp_dir.h"
 #include "support/window_close.h"

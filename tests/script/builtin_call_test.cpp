@@ -9,7 +9,7 @@
 #include "core/rvalue.h"
 #include "script/arguments.h"
 #include "script/runtime_error.h"
-#include "script_table_fixture.h"
+#include "support/script_table_fixture.h"
 #include "support/script_values.h"
 
 namespace {

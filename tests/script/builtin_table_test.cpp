@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "script_table_fixture.h"
+#include "support/script_table_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_errors.h"
-#include "skeleton/skeleton_fixture.h"
+#include "support/skeleton_fixture.h"
 #include "skeleton/skeleton_sprite.h"
 
 namespace {

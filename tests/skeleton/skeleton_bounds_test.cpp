@@ -18,7 +18,7 @@
 #include "os/load_save.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
-#include "skeleton/skeleton_fixture.h"
+#include "support/skeleton_fixture.h"
 #include "skeleton/skeleton_instance.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"

@@ -22,10 +22,10 @@
 #include "os/load_save.h"
 #include "gpu/room_draw_state.h"
 #include "script/event_state.h"
-#include "script/room_fixture.h"
+#include "support/room_fixture.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
-#include "skeleton/skeleton_fixture.h"
+#include "support/skeleton_fixture.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_texts.h"
 

@@ -1,5 +1,5 @@
 // The built game data through the real load: every index the game logic uses, found where it expects it.
-#include "runner/game_load_fixture.h"
+#include "support/game_load_fixture.h"
 
 #include <algorithm>
 #include <cmath>
