@@ -54,8 +54,7 @@ TEST(MenuProcess, AMenuSessionSavesTheVolumesAndEnds)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs an X display";
-    if (!ShopSetsItsPause())
-        GTEST_SKIP() << "the shop's Create does not set its pause yet";
+    ASSERT_TRUE(ShopSetsItsPause()) << "the shop's Create sets its pause, which the menu's keys read";
     Bundle bundle(VANTREL_EXECUTABLE);
     for (const char* name : {"game.unx", "audiogroup1.dat", "audiogroup2.dat"})
         std::filesystem::copy_file(std::string(VANTREL_BUILT_GAME_ASSETS) + "/" + name, bundle.Asset(name));

@@ -17,8 +17,8 @@
 #include "gpu/vertex_format.h"
 #include "draw/graphics_registration.h"
 #include "gpu/matrix_builtins.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 
@@ -400,18 +400,11 @@ protected:
     // The builtin's number; it must raise nothing.
     static double Call(const char* name, std::vector<double> numbers)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
         std::vector<RValue> args;
         for (double x : numbers)
             args.push_back(V_Real(x));
-        std::vector<RValue*> pointers;
-        for (RValue& a : args)
-            pointers.push_back(&a);
         RValue result = V_Kind(VALUE_UNSET);
-        EXPECT_EQ(Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), index, pointers.data()); }),
-            "<none>")
-            << name;
+        EXPECT_EQ(Raised([&] { result = Builtin_Call(name, args); }), "<none>") << name;
         double x = RValue_Kind(&result) == VALUE_REAL ? result.real : 0;
         RValue_Release(&result);
         return x;

@@ -1,0 +1,38 @@
+// Builtins called from tests by name or row, into a result preset to a value no builtin gives.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/builtin_record.h"
+#include "core/rvalue.h"
+
+class CInstance;
+
+// The preset result's kind: outside every kind a value may have and below the container bits, so no
+// builtin writes it and nothing treats it as holding anything. A builtin that never writes its result
+// hands it back with this kind, and a case that expects a number or an undefined value sees that.
+constexpr uint32_t BUILTIN_UNWRITTEN_KIND = 0xABCDEF;
+
+// Whether the builtin left its result as the call preset it.
+inline bool Builtin_Unwritten(const RValue& result)
+{
+    return RValue_Kind(&result) == BUILTIN_UNWRITTEN_KIND;
+}
+
+// The row of that name; a failed expectation and -1 when none is registered.
+int32_t Builtin_Index(const char* name);
+
+// The row at index with argc values the caller keeps, self and other as given. The call is compiled
+// code's (current row set, hand-on entries taking the pointers) except that the result is not cleared
+// first. A raised error passes through. The caller releases the result.
+RValue Builtin_CallIndex(int32_t index, int argc, RValue* args, CInstance* self = nullptr,
+                         CInstance* other = nullptr);
+
+// The builtin of that name with self as self and other. The arguments are the call's: held as roots
+// through it and released after it, also when it raises. The caller releases the result.
+RValue Builtin_Call(const char* name, std::vector<RValue> args = {}, CInstance* self = nullptr);
+RValue Builtin_CallWith(CInstance* self, CInstance* other, const char* name, std::vector<RValue> args = {});
+// The same with arguments the caller keeps and releases.
+RValue Builtin_CallKeeping(const char* name, std::vector<RValue> args = {}, CInstance* self = nullptr);
+// A builtin's function itself, registered or not, with self as self and other; the arguments as above.
+RValue Builtin_CallFunction(BuiltinFunction function, std::vector<RValue> args = {}, CInstance* self = nullptr);
