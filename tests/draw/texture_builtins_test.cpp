@@ -27,6 +27,7 @@
 #include "room/background.h"
 #include "runner/game_load_fixture.h"
 #include "script/builtin_call.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 
@@ -98,20 +99,7 @@ protected:
     }
     std::string Call(const char* name, std::vector<RValue> args, RValue* out = nullptr, CInstance* self = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue* pointers[16] = {};
-        for (size_t i = 0; i < args.size(); i++)
-            pointers[i] = &args[i];
-        RValue result = V_Kind(VALUE_UNSET);
-        std::string raised = Raised([&] { CallBuiltinByIndex(self, self, result, int(args.size()), index, pointers); });
-        for (RValue& a : args)
-            RValue_Release(&a);
-        if (out != nullptr)
-            *out = result;
-        else
-            RValue_Release(&result);
-        return raised;
+        return Builtin_Try(out, name, std::move(args), self);
     }
     // The numbers of an array result; empty for anything else.
     std::vector<double> Numbers(const char* name, std::vector<RValue> args, CInstance* self = nullptr)
@@ -215,7 +203,7 @@ TEST_F(TextureBuiltinsTest, RefusalsAndTheirMessages)
             EXPECT_EQ(Call(c.name, {V_Real(c.sprite), V_Real(0)}, &r), "<none>");
             EXPECT_TRUE(g_ErrorFlag);
             if (std::isnan(c.result))
-                EXPECT_EQ(r.kind, uint32_t(VALUE_UNDEFINED));
+                EXPECT_TRUE(Builtin_Unwritten(r));
             else
                 EXPECT_EQ(r.real, c.result);
             RValue_Release(&r);
@@ -225,8 +213,8 @@ TEST_F(TextureBuiltinsTest, RefusalsAndTheirMessages)
     EXPECT_EQ(Call("font_get_texture", {V_Real(7)}), "trying to get texture from non-existing font");
     EXPECT_EQ(Call("font_get_uvs", {V_Real(7)}), "trying to get texture from non-existing font");
     EXPECT_EQ(Raised([] {
-        RValue r = V_Kind(VALUE_UNSET), a = V_Real(5);
-        F_TilesetGetTexture(r, nullptr, nullptr, 1, &a);
+        RValue r = Builtin_CallFunction(F_TilesetGetTexture, {V_Real(5)});
+        RValue_Release(&r);
     }),
         "Trying to get texture from non-existing background.");
 }

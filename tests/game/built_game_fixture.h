@@ -30,6 +30,7 @@
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "instance/variable_access.h"
+#include "support/builtin_calls.h"
 #include "support/gc_test_roots.h"
 
 // The value of a key in a section of an ini text (a save file), "" when absent.
@@ -59,15 +60,7 @@ public:
         int32_t row = -1;
         if (!Code_Function_Find(name, &row))
             return "<no row>";
-        RValue result = Undefined();
-        {
-            GCValueRoots keepArguments(arguments); // as the calling code's roots hold them
-            GCLocalRoot keepResult(&result);
-            g_BuiltinFunctions.rows[row].function(result, nullptr, nullptr, int(arguments.size()), arguments.data());
-        }
-        for (RValue& argument : arguments)
-            RValue_Release(&argument);
-        return Take(result);
+        return Take(Builtin_Call(name, std::move(arguments)));
     }
     // Save-area files by name.
     std::string SavePath(const char* name)

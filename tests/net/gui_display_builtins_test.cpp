@@ -12,6 +12,7 @@
 #include "platform/input_state.h"
 #include "gpu/room_draw_state.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -36,16 +37,10 @@ protected:
         RoomDraw_ResetGUI();
         Code_Function_Free();
     }
-    // The result, undefined when the builtin left it alone; the caller releases it.
+    // The result (Builtin_Unwritten when the builtin left it alone); the caller releases it.
     static RValue Call(const char* name, std::vector<RValue> args = {})
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        function(result, nullptr, nullptr, int(args.size()), args.empty() ? nullptr : args.data());
-        return result;
+        return Builtin_CallKeeping(name, std::move(args));
     }
     static double Real(const char* name, std::vector<RValue> args = {})
     {

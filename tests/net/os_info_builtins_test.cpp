@@ -20,6 +20,7 @@
 #include "runner/game_header.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/builtin_rows.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
@@ -48,14 +49,7 @@ protected:
     }
     static RValue Call(const char* name, int argc = 0, RValue* args = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue* pointers[4] = {};
-        for (int i = 0; args && i < argc; i++)
-            pointers[i] = &args[i];
-        RValue result = V_Kind(VALUE_UNSET);
-        CallBuiltinByIndex(nullptr, nullptr, result, argc, index, pointers);
-        return result;
+        return Builtin_CallIndex(Builtin_Index(name), argc, args);
     }
     static std::string Text(const char* name)
     {

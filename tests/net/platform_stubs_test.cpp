@@ -12,6 +12,7 @@
 #include "platform/platform_hooks.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -32,19 +33,10 @@ protected:
     };
     static Outcome Call(const char* builtin, std::vector<RValue> args)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(builtin, &index)) << builtin;
-        std::vector<RValue*> pointers;
-        for (RValue& arg : args)
-            pointers.push_back(&arg);
         Outcome outcome{V_Kind(VALUE_UNSET), "", ""};
         testing::internal::CaptureStdout();
-        outcome.raised = Raised([&] {
-            CallBuiltinByIndex(nullptr, nullptr, outcome.result, int(args.size()), index, pointers.data());
-        });
+        outcome.raised = Builtin_Try(&outcome.result, builtin, std::move(args));
         outcome.printed = testing::internal::GetCapturedStdout();
-        for (RValue& arg : args)
-            RValue_Release(&arg);
         return outcome;
     }
     // Rows from first on: their names and counts.

@@ -17,6 +17,7 @@
 #include "script/builtin_table.h"
 #include "script/link_record.h"
 #include "script/script.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -156,15 +157,10 @@ TEST(ExtensionStubs, AnswerZeroAndEmptyText)
 {
     PlatformServices_RegisterFunctions();
     RValue args[4] = {V_Real(1), V_String("x"), V_Real(3), V_Real(4)};
-    RValue* pointers[4] = {&args[0], &args[1], &args[2], &args[3]};
-    int32_t index = -1;
-    ASSERT_TRUE(Code_Function_Find("extension_stubfunc_real", &index));
-    RValue result = V_Real(5);
-    CallBuiltinByIndex(nullptr, nullptr, result, 4, index, pointers);
+    RValue result = Builtin_CallIndex(Builtin_Index("extension_stubfunc_real"), 4, args);
     EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
     EXPECT_EQ(result.real, 0.0);
-    ASSERT_TRUE(Code_Function_Find("extension_stubfunc_string", &index));
-    CallBuiltinByIndex(nullptr, nullptr, result, 4, index, pointers);
+    result = Builtin_CallIndex(Builtin_Index("extension_stubfunc_string"), 4, args);
     EXPECT_EQ(RValue_Kind(&result), VALUE_STRING);
     EXPECT_EQ(V_Text(result), "");
     RValue_Release(&result);

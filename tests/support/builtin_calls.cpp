@@ -5,6 +5,7 @@
 
 #include "core/gc_local_roots.h"
 #include "support/gc_test_roots.h"
+#include "support/script_values.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 
@@ -24,9 +25,9 @@ static RValue Builtin_Preset()
     return result;
 }
 
-RValue Builtin_CallIndex(int32_t index, int argc, RValue* args, CInstance* self, CInstance* other)
+// Into a result the caller preset, so that what the builtin wrote before raising stays there.
+static void Builtin_CallInto(RValue& result, int32_t index, int argc, RValue* args, CInstance* self, CInstance* other)
 {
-    RValue result = Builtin_Preset();
     GCLocalRoot keepResult(&result);
     bool row = index >= 0 && index < g_BuiltinFunctions.count;
     const BuiltinFunctionRecord* record = row ? &g_BuiltinFunctions.rows[index] : nullptr;
@@ -37,7 +38,7 @@ RValue Builtin_CallIndex(int32_t index, int argc, RValue* args, CInstance* self,
         for (int i = 0; i < argc; i++)
             pointers.push_back(&args[i]);
         CallBuiltinByIndex(self, other, result, argc, index, pointers.data());
-        return result;
+        return;
     }
     // A row that hands its arguments on may write them: it gets shallow copies, as from the call path.
     std::vector<RValue> copies;
@@ -48,6 +49,12 @@ RValue Builtin_CallIndex(int32_t index, int argc, RValue* args, CInstance* self,
     }
     CurrentBuiltinScope scope(record);
     record->function(result, self, other, argc, list);
+}
+
+RValue Builtin_CallIndex(int32_t index, int argc, RValue* args, CInstance* self, CInstance* other)
+{
+    RValue result = Builtin_Preset();
+    Builtin_CallInto(result, index, argc, args, self, other);
     return result;
 }
 
@@ -76,6 +83,23 @@ RValue Builtin_CallWith(CInstance* self, CInstance* other, const char* name, std
 RValue Builtin_Call(const char* name, std::vector<RValue> args, CInstance* self)
 {
     return Builtin_CallWith(self, self, name, std::move(args));
+}
+
+std::string Builtin_TryIndex(RValue* out, int32_t index, int argc, RValue* args, CInstance* self, CInstance* other)
+{
+    RValue result = Builtin_Preset();
+    std::string raised = Raised([&] { Builtin_CallInto(result, index, argc, args, self, other); });
+    if (out)
+        *out = result;
+    else
+        RValue_Release(&result);
+    return raised;
+}
+
+std::string Builtin_Try(RValue* out, const char* name, std::vector<RValue> args, CInstance* self)
+{
+    HeldArguments held(args);
+    return Builtin_TryIndex(out, Builtin_Index(name), int(args.size()), args.data(), self, self);
 }
 
 RValue Builtin_CallKeeping(const char* name, std::vector<RValue> args, CInstance* self)

@@ -1,6 +1,7 @@
 // Builtins called from tests by name or row, into a result preset to a value no builtin gives.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/builtin_record.h"
@@ -19,6 +20,13 @@ inline bool Builtin_Unwritten(const RValue& result)
     return RValue_Kind(&result) == BUILTIN_UNWRITTEN_KIND;
 }
 
+// Whether a script would see undefined: the builtin wrote undefined, or wrote nothing, leaving the
+// undefined that compiled code's call path presets.
+inline bool Builtin_GivesUndefined(const RValue& result)
+{
+    return RValue_Kind(&result) == VALUE_UNDEFINED || Builtin_Unwritten(result);
+}
+
 // The row of that name; a failed expectation and -1 when none is registered.
 int32_t Builtin_Index(const char* name);
 
@@ -32,6 +40,11 @@ RValue Builtin_CallIndex(int32_t index, int argc, RValue* args, CInstance* self 
 // through it and released after it, also when it raises. The caller releases the result.
 RValue Builtin_Call(const char* name, std::vector<RValue> args = {}, CInstance* self = nullptr);
 RValue Builtin_CallWith(CInstance* self, CInstance* other, const char* name, std::vector<RValue> args = {});
+// The same, giving the raised runtime error's message or "<none>"; the result, as far as the builtin
+// wrote it before raising, goes to *out (the caller releases it) or is released.
+std::string Builtin_Try(RValue* out, const char* name, std::vector<RValue> args = {}, CInstance* self = nullptr);
+std::string Builtin_TryIndex(RValue* out, int32_t index, int argc, RValue* args, CInstance* self = nullptr,
+                             CInstance* other = nullptr);
 // The same with arguments the caller keeps and releases.
 RValue Builtin_CallKeeping(const char* name, std::vector<RValue> args = {}, CInstance* self = nullptr);
 // A builtin's function itself, registered or not, with self as self and other; the arguments as above.

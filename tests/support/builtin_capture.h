@@ -14,15 +14,10 @@
 inline std::string Builtin_CallCapturing(const char* name, std::vector<RValue> args, RValue* out = nullptr,
                                          std::string* printed = nullptr)
 {
-    RValue result = V_Kind(VALUE_UNDEFINED);
     testing::internal::CaptureStdout();
-    std::string raised = Raised([&] { result = Builtin_Call(name, std::move(args)); });
+    std::string raised = Builtin_Try(out, name, std::move(args));
     std::string text = testing::internal::GetCapturedStdout();
     if (printed)
         *printed = text;
-    if (out)
-        *out = result;
-    else
-        RValue_Release(&result);
     return raised;
 }
