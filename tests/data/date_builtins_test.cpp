@@ -12,6 +12,7 @@
 
 #include "data/date_builtins.h"
 #include "data/date_current.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -23,10 +24,7 @@ RValue CallDate(DateBuiltin f, std::vector<double> numbers)
     std::vector<RValue> args;
     for (double x : numbers)
         args.push_back(V_Real(x));
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    f(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    return result;
+    return Builtin_CallFunction(f, std::move(args));
 }
 
 double DateReal(DateBuiltin f, std::vector<double> numbers)

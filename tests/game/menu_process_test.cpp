@@ -89,8 +89,7 @@ TEST(MenuProcess, AMenuSessionSavesTheVolumesAndEnds)
     EXPECT_EQ(IniValue(save, "Options", "SFX_Volume"), "\"0.600000\"") << save;
     EXPECT_EQ(IniValue(save, "Options", "Music_Volume"), "\"0.500000\"") << save;
     EXPECT_EQ(IniValue(save, "Base Stats", "Plvl"), "\"2.000000\"") << save;
-    if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
-        GTEST_SKIP() << "the built sound effects are silent placeholders";
+    ASSERT_FALSE(BuiltGameTest::BankIsSilent("audiogroup1.dat")) << "the game build refuses silent pieces";
     EXPECT_GT(BuiltGameTest::WavePeak(wave, 0), 1000) << "the menu's sounds are heard";
 }
 

@@ -227,10 +227,8 @@ TEST_F(BatchTest, UnknownAndEmptyUserFormatsReserveNothing)
     testing::internal::CaptureStdout();
     EXPECT_EQ(Graphics_AllocVerts(PR_TRIANGLELIST, nullptr, 0x1000123u, 6), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid vertex format: 0x1000123\n");
-    RValue result = V_Real(0);
-    F_VertexFormatBegin(result, nullptr, nullptr, 0, nullptr);
-    F_VertexFormatEnd(result, nullptr, nullptr, 0, nullptr);
-    uint32_t empty = uint32_t(result.real);
+    Builtin_CallFunction(F_VertexFormatBegin);
+    uint32_t empty = uint32_t(Builtin_CallFunction(F_VertexFormatEnd).real);
     testing::internal::CaptureStdout();
     EXPECT_EQ(Graphics_AllocVerts(PR_TRIANGLELIST, nullptr, empty, 6), nullptr);
     testing::internal::GetCapturedStdout();

@@ -10,6 +10,7 @@
 #include "gpu/script_matrix.h"
 #include "room/camera_builtins.h"
 #include "room_record/room.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -249,8 +250,7 @@ TEST_F(CameraManagerTest, BuiltinArgumentChecks)
 TEST_F(CameraManagerTest, SetViewSetsEveryFieldAndMarksTheCamera)
 {
     auto call = [](std::vector<RValue> args) {
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        F_CameraSetView(result, nullptr, nullptr, int(args.size()), args.data());
+        RValue result = Builtin_CallFunction(F_CameraSetView, std::move(args));
         double value = result.kind == VALUE_REAL ? result.real : -12345.0;
         RValue_Release(&result);
         return value;

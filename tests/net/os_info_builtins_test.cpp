@@ -150,7 +150,7 @@ TEST_F(OSInfoBuiltins, FixedAnswers)
     // Left unset.
     RValue args[4] = {V_Real(1), V_Real(1), V_Real(1), V_Real(1)};
     RValue result = Call("os_powersave_enable", 1, args);
-    EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(result));
 }
 
 // A lock hands the orientation hook the display's one orientation (landscape here); an unlock hands it
@@ -192,7 +192,7 @@ TEST_F(OSInfoBuiltins, ReleaseModeSwitchesTheChecks)
     RValue args[4] = {V_Real(1), V_Real(0), V_Real(0), V_Real(0)};
     RValue result = Call("qsl_release_mode", 1, args);
     EXPECT_FALSE(g_DsGridChecks);
-    EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(result));
     args[0] = V_Real(0);
     Call("qsl_release_mode", 1, args);
     EXPECT_TRUE(g_DsGridChecks);

@@ -66,7 +66,7 @@ TEST_F(PlatformStubs, EachFamilyAnswersAsItShould)
         const char* raised;     // "<none>" when nothing
         const char* printed;    // a part of what was logged; "" for nothing
     };
-    const RValue unset = V_Kind(VALUE_UNDEFINED);  // the call presets undefined
+    const RValue unset = V_Kind(BUILTIN_UNWRITTEN_KIND); // left as the call preset it
     Case cases[] = {
         {"ads_get_display_width", {V_Real(4)}, V_Real(0), "<none>", ""},
         {"ads_get_display_height", {V_Real(0)}, V_Real(0), "<none>", ""},

@@ -16,6 +16,7 @@
 #include "runner/game_header.h"
 #include "core/debug_messages.h"
 #include "runner/room_request_builtins.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -98,13 +99,11 @@ TEST_F(InstanceOps, DestroyWithoutEventsRunsCleanUpAndAlaterDestroyRunsNothing)
     CInstance* instance = Run_InstanceCreate(m_a, 0, 0);
     s_log.clear();
     int32_t dead = g_MarkedInstanceCount;
-    RValue args[] = {V_Real(instance->i_id), V_Real(0)};
-    RValue result = V_Kind(VALUE_UNDEFINED);
-    F_InstanceDestroyBuiltin(result, instance, instance, 2, args);
+    RValue result = Builtin_CallFunction(F_InstanceDestroyBuiltin, {V_Real(instance->i_id), V_Real(0)}, instance);
     Run_InstanceDestroy(instance);
     EXPECT_EQ(s_log, (std::vector<std::string>{Line(0, instance->i_id, m_a, EVENT_CLEANUP, 0)}));
     EXPECT_EQ(g_MarkedInstanceCount, dead + 1);
-    EXPECT_EQ(result.kind, uint32_t(VALUE_UNDEFINED));
+    EXPECT_TRUE(Builtin_GivesUndefined(result));
 }
 
 TEST_F(InstanceOps, ANonInstanceIsRefused)
@@ -190,24 +189,18 @@ TEST_F(InstanceOps, CopyGetsItsOwnIdAndEventsOnlyWhenAsked)
 
 TEST_F(InstanceOps, BuiltinResultsOfCreation)
 {
-    RValue depth[] = {V_Real(1), V_Real(2), V_Real(0), V_Real(m_a)};
-    RValue result = V_Kind(VALUE_UNDEFINED);
-    F_InstanceCreateDepth(result, nullptr, nullptr, 4, depth);
+    RValue result = Builtin_CallFunction(F_InstanceCreateDepth, {V_Real(1), V_Real(2), V_Real(0), V_Real(m_a)});
     EXPECT_EQ(result.real, g_LastInstanceId);
-    RValue missing[] = {V_Real(1), V_Real(2), V_Real(0), V_Real(9999)};
     {
         CatchingScope catching;
-        F_InstanceCreateDepth(result, nullptr, nullptr, 4, missing);
+        result = Builtin_CallFunction(F_InstanceCreateDepth, {V_Real(1), V_Real(2), V_Real(0), V_Real(9999)});
         EXPECT_EQ(result.real, -1);
-        RValue layer[] = {V_Real(1), V_Real(2), V_Real(777), V_Real(m_a)};
-        F_InstanceCreateLayer(result, nullptr, nullptr, 4, layer);
+        result = Builtin_CallFunction(F_InstanceCreateLayer, {V_Real(1), V_Real(2), V_Real(777), V_Real(m_a)});
         EXPECT_EQ(result.real, -4);
     }
-    RValue byName[] = {V_Real(1), V_Real(2), V_String("Instances"), V_Real(m_a)};
     CLayerManager::AddLayer(g_RunRoom, 0, "instances");
-    F_InstanceCreateLayer(result, nullptr, nullptr, 4, byName);
+    result = Builtin_CallFunction(F_InstanceCreateLayer, {V_Real(1), V_Real(2), V_String("Instances"), V_Real(m_a)});
     EXPECT_EQ(result.real, g_LastInstanceId);
-    RValue_Release(&byName[2]);
 }
 
 // The requests only record a code; a missing room never stays pending.

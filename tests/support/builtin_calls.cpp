@@ -108,11 +108,39 @@ RValue Builtin_CallKeeping(const char* name, std::vector<RValue> args, CInstance
     return Builtin_CallIndex(Builtin_Index(name), int(args.size()), args.data(), self, self);
 }
 
-RValue Builtin_CallFunction(BuiltinFunction function, std::vector<RValue> args, CInstance* self)
+std::string Builtin_TryFunction(RValue* out, BuiltinFunction function, int argc, RValue* args)
+{
+    RValue result = Builtin_Preset();
+    std::string raised = Raised([&] {
+        GCLocalRoot keepResult(&result);
+        function(result, nullptr, nullptr, argc, args);
+    });
+    if (out)
+        *out = result;
+    else
+        RValue_Release(&result);
+    return raised;
+}
+
+RValue Builtin_CallFunctionWith(CInstance* self, CInstance* other, BuiltinFunction function, std::vector<RValue> args)
 {
     HeldArguments held(args);
     RValue result = Builtin_Preset();
     GCLocalRoot keepResult(&result);
-    function(result, self, self, int(args.size()), args.data());
+    function(result, self, other, int(args.size()), args.data());
     return result;
+}
+
+RValue Builtin_CallFunctionKeeping(BuiltinFunction function, std::vector<RValue> args, CInstance* self, CInstance* other)
+{
+    GCValueRoots held(args);
+    RValue result = Builtin_Preset();
+    GCLocalRoot keepResult(&result);
+    function(result, self, other, int(args.size()), args.data());
+    return result;
+}
+
+RValue Builtin_CallFunction(BuiltinFunction function, std::vector<RValue> args, CInstance* self)
+{
+    return Builtin_CallFunctionWith(self, self, function, std::move(args));
 }

@@ -27,6 +27,18 @@ inline bool Builtin_GivesUndefined(const RValue& result)
     return RValue_Kind(&result) == VALUE_UNDEFINED || Builtin_Unwritten(result);
 }
 
+// The result as compiled code's call path hands it on: an unwritten one is that path's undefined. For a
+// case that passes a builtin's result on to other code.
+inline RValue Builtin_AsCalled(RValue result)
+{
+    if (Builtin_Unwritten(result)) {
+        result.v64 = 0;
+        result.flags = 0;
+        result.kind = VALUE_UNDEFINED;
+    }
+    return result;
+}
+
 // The row of that name; a failed expectation and -1 when none is registered.
 int32_t Builtin_Index(const char* name);
 
@@ -49,3 +61,8 @@ std::string Builtin_TryIndex(RValue* out, int32_t index, int argc, RValue* args,
 RValue Builtin_CallKeeping(const char* name, std::vector<RValue> args = {}, CInstance* self = nullptr);
 // A builtin's function itself, registered or not, with self as self and other; the arguments as above.
 RValue Builtin_CallFunction(BuiltinFunction function, std::vector<RValue> args = {}, CInstance* self = nullptr);
+RValue Builtin_CallFunctionWith(CInstance* self, CInstance* other, BuiltinFunction function, std::vector<RValue> args = {});
+// With arguments the caller keeps and releases, self and other as given.
+RValue Builtin_CallFunctionKeeping(BuiltinFunction function, std::vector<RValue> args, CInstance* self, CInstance* other);
+// The same as Builtin_Try; the arguments stay the caller's.
+std::string Builtin_TryFunction(RValue* out, BuiltinFunction function, int argc, RValue* args);
