@@ -189,12 +189,11 @@ TEST_F(Dates, ComparisonsSpansAndParts)
 
 TEST_F(Dates, TimezoneSwitchAndLocalHours)
 {
-    RValue five = V_Real(5), zero = V_Real(0), r{};
-    F_DateSetTimezone(r, nullptr, nullptr, 1, &five);
+    CallDate(F_DateSetTimezone, {5});
     EXPECT_EQ(DateReal(F_DateGetTimezone, {}), 1);
     double utcNoon = Make(2023, 6, 1, 12, 0, 0);
     Zone("<+03>-3");
-    F_DateSetTimezone(r, nullptr, nullptr, 1, &zero);
+    CallDate(F_DateSetTimezone, {0});
     EXPECT_EQ(DateReal(F_DateGetTimezone, {}), 0);
     EXPECT_EQ(DateReal(F_DateGetHour, {utcNoon}), 15);
     // Made in local mode, 12:00 local is 09:00 UTC.

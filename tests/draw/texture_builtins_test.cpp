@@ -255,14 +255,12 @@ TEST_F(TextureBuiltinsTest, FontsAndTilesets)
         (std::vector<double>{32.0f / PAGE_W, 8.0f / PAGE_H, 52.0f / PAGE_W, 18.0f / PAGE_H}));
     EXPECT_EQ(Numbers("font_get_uvs", {V_Real(1)}), (std::vector<double>{0, 0, 1, 1}));
 
-    RValue a = V_Real(0), r = V_Kind(VALUE_UNSET);
-    F_TilesetGetTexture(r, nullptr, nullptr, 1, &a);
+    RValue r = Builtin_CallFunction(F_TilesetGetTexture, {V_Real(0)});
     EXPECT_EQ(r.kind, uint32_t(VALUE_PTR));
     EXPECT_EQ(r.ptr, Background_Data(0)->entry);
-    a = V_Real(1);
-    F_TilesetGetTexture(r, nullptr, nullptr, 1, &a);
+    r = Builtin_CallFunction(F_TilesetGetTexture, {V_Real(1)});
     EXPECT_EQ(reinterpret_cast<intptr_t>(r.ptr), Background_Data(1)->textureId);
-    F_TilesetGetUVs(r, nullptr, nullptr, 1, &a);
+    r = Builtin_CallFunction(F_TilesetGetUVs, {V_Real(1)});
     ASSERT_EQ(r.kind, uint32_t(VALUE_ARRAY));
     EXPECT_EQ(r.arr->m_length, 8);
     EXPECT_EQ(r.arr->m_items[2].real, 1);

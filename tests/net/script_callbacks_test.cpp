@@ -123,8 +123,7 @@ TEST_F(ScriptCallbacks, QueuedCallsLiveOutsideTheGamesQueues)
         if (!DsQueue_Get(i))
             continue;
         DsQueue_Clear(i);
-        RValue index = V_Real(i), result = V_Kind(VALUE_UNDEFINED);
-        F_DsQueueDestroy(result, nullptr, nullptr, 1, &index);
+        Builtin_CallFunction(F_DsQueueDestroy, {V_Real(i)});
     }
     EXPECT_EQ(DsQueue_CountLive(), 0);
     ScriptCallbacks_Process();

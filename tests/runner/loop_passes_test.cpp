@@ -655,12 +655,7 @@ TEST_F(LoopPassesInAWindow, SurfaceChangesAndTextureFlushesTellTheDebugger)
     s_hooks[PROBE_STEP] = [](CInstance* self) {
         if (g_RunCommand.stepCount != 0)
             return;
-        int32_t create = -1;
-        ASSERT_TRUE(Code_Function_Find("surface_create", &create));
-        RValue w = V_Real(32), h = V_Real(16);
-        RValue* args[] = {&w, &h};
-        RValue id{};
-        CallBuiltinByIndex(self, self, id, 2, create, args);
+        RValue id = CallForValue(self, "surface_create", {V_Real(32), V_Real(16)});
         CallBuiltin(self, "surface_resize", {V_Real(id.real), V_Real(8), V_Real(8)});
         CallBuiltin(self, "surface_free", {V_Real(id.real)});
         CallBuiltin(self, "draw_texture_flush", {});
