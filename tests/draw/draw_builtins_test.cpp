@@ -20,7 +20,6 @@
 #include "gpu/room_draw_state.h"
 #include "instance/instance.h"
 #include "room_record/room.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/gl_fixture.h"

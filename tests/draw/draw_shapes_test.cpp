@@ -18,7 +18,6 @@
 #include "draw/text_layout.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/gl_fixture.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "draw/graphics_registration.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/gl_fixture.h"

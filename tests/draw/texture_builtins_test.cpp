@@ -26,7 +26,6 @@
 #include "instance/instance.h"
 #include "room/background.h"
 #include "runner/game_load_fixture.h"
-#include "script/builtin_call.h"
 #include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"

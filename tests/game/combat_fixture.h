@@ -15,7 +15,6 @@
 #include "instance/instance.h"
 #include "instance/event_lists.h"
 #include "instance/instance_ops.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/event.h"

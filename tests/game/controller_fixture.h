@@ -10,7 +10,6 @@
 
 #include "built_game_fixture.h"
 #include "instance/instance_ops.h"
-#include "script/builtin_call.h"
 #include "support/builtin_calls.h"
 #include "support/gc_test_roots.h"
 

@@ -14,7 +14,6 @@
 #include "instance/instance_id_map.h"
 #include "core/value_convert.h"
 #include "runner/room_switch.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/globals.h"
 #include "support/builtin_calls.h"

@@ -15,7 +15,6 @@
 #include "instance/instance_ops.h"
 #include "object/js_global_functions.h"
 #include "object/js_property_iterator.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"

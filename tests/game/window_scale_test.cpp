@@ -20,7 +20,6 @@
 #include "runner/frame_tick.h"
 #include "runner/run_state.h"
 #include "runner/window_events.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/private_x_server.h"

@@ -12,7 +12,6 @@
 #include "instance/collision_builtins.h"
 #include "instance/collision_query.h"
 #include "instance/game_builtins.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

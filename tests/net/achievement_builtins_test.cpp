@@ -15,7 +15,6 @@
 #include "os/load_save.h"
 #include "os/save_prefix.h"
 #include "platform/platform_hooks.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

@@ -18,7 +18,6 @@
 #include "platform/window.h"
 #include "platform/window_colour.h"
 #include "runner/game_header.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/builtin_rows.h"

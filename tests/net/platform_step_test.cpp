@@ -9,7 +9,6 @@
 #include "net/platform_step.h"
 #include "platform/platform_hooks.h"
 #include "platform/window.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

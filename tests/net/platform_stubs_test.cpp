@@ -10,7 +10,6 @@
 #include "net/platform_services.h"
 #include "net/platform_stubs.h"
 #include "platform/platform_hooks.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

@@ -5,7 +5,6 @@
 
 #include "core/rvalue.h"
 #include "net/push_queue.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

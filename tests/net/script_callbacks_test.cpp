@@ -13,7 +13,6 @@
 #include "data/ds_tables.h"
 #include "net/platform_services.h"
 #include "net/script_callbacks.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/link_record.h"
 #include "script/script.h"

@@ -13,7 +13,6 @@
 #include "os/load_save.h"
 #include "os/os_services.h"
 #include "os/save_prefix.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

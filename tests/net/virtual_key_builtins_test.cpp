@@ -7,7 +7,6 @@
 #include "core/rvalue.h"
 #include "net/platform_services.h"
 #include "platform/virtual_keys.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

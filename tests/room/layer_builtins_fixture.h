@@ -9,7 +9,6 @@
 #include "core/run_switches.h"
 #include "room/layer_builtins.h"
 #include "room/layer_manager.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/room_fixture.h"
 #include "support/builtin_calls.h"

@@ -22,7 +22,6 @@
 #include "room_record/room.h"
 #include "room/tilemap.h"
 #include "runner/game_load_fixture.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 #include "support/gl_fixture.h"

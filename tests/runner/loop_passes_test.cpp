@@ -50,7 +50,6 @@
 #include "runner/run_state.h"
 #include "runner/startup.h"
 #include "runner/window_events.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"

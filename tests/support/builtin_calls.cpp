@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/gc_local_roots.h"
-#include "support/gc_test_roots.h"
-#include "support/script_values.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/gc_test_roots.h"
+#include "support/script_values.h"
 
 int32_t Builtin_Index(const char* name)
 {

@@ -9,9 +9,10 @@
 
 class CInstance;
 
-// The preset result's kind: outside every kind a value may have and below the container bits, so no
-// builtin writes it and nothing treats it as holding anything. A builtin that never writes its result
-// hands it back with this kind, and a case that expects a number or an undefined value sees that.
+// The preset result's kind. Values have kinds 0 to 14 and unset (0xFFFFFF), and containers mark only the
+// bits above the low 24: this kind is none of them, so no builtin can write it, and being no kind with
+// anything to release, nothing releases, copies or marks through it. A builtin that never writes its
+// result hands it back with this kind, where a preset of undefined, -1 or 0 would pass for a written one.
 constexpr uint32_t BUILTIN_UNWRITTEN_KIND = 0xABCDEF;
 
 // Whether the builtin left its result as the call preset it.
