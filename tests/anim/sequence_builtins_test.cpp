@@ -24,6 +24,7 @@
 #include "runner/resource_registration.h"
 #include "script/code_variable.h"
 #include "instance/variable_access.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 #include "support/gc_test_roots.h"
 
@@ -84,17 +85,8 @@ protected:
     // "<none>", in *raised. The caller releases the result.
     static RValue Call(const char* name, std::vector<RValue> args, std::string* raised = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        std::string message = Raised([&] {
-            if (function)
-                function(result, nullptr, nullptr, int(args.size()), args.data());
-        });
-        for (RValue& arg : args)
-            RValue_Release(&arg);
+        RValue result;
+        std::string message = Builtin_Try(&result, name, std::move(args));
         if (raised)
             *raised = message;
         else

@@ -17,6 +17,7 @@
 #include "script/code_variable.h"
 #include "instance/variable_access.h"
 #include "sequence_playback_fixture.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -36,12 +37,8 @@ protected:
 
     static std::string Override(std::vector<RValue> args)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find("sequence_instance_override_object", &index));
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        return Raised([&] { function(result, nullptr, nullptr, int(args.size()), args.data()); });
+        return Builtin_TryIndex(nullptr, Builtin_Index("sequence_instance_override_object"), int(args.size()),
+                                args.data());
     }
     static RValue Struct(ZyObjectBase* object)
     {

@@ -6,6 +6,7 @@
 #include "data/buffer_keep.h"
 #include "data/buffer_table.h"
 #include "script/runtime_error.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 class BufferSounds : public AudioCoreTest {
@@ -121,9 +122,7 @@ TEST_F(BufferSounds, WritingIntoTheBufferChangesWhatPlays)
     EXPECT_GT(loud[200], 1000);
     // The buffer cannot be deleted under the sound; freeing the sound stops its instance and lets it go.
     auto deleteBuffer = [&] {
-        RValue arg = V_Real(b);
-        RValue result{};
-        F_BufferDelete(result, nullptr, nullptr, 1, &arg);
+        RValue result = Builtin_CallFunction(F_BufferDelete, {V_Real(b)});
         RValue_Release(&result);
     };
     EXPECT_EQ(Raised(deleteBuffer), "Cannot delete buffer, it's in use by 1 others");

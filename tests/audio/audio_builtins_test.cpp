@@ -7,6 +7,7 @@
 #include "core/string_record.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -72,25 +73,14 @@ public:
         AudioCoreTest::TearDown();
     }
 
-    // The result, starting from a preset real the builtin may leave untouched; the caller releases it.
-    RValue Call(const char* name, std::vector<RValue> args = {}, double preset = -777.0)
+    // The result (Builtin_Unwritten when the builtin leaves it untouched); the caller releases it.
+    RValue Call(const char* name, std::vector<RValue> args = {})
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        RValue result{};
-        result.kind = VALUE_REAL;
-        result.real = preset;
-        if (function != nullptr)
-            function(result, nullptr, nullptr, int(args.size()), args.data());
-        for (RValue& a : args)
-            RValue_Release(&a);
-        return result;
+        return Builtin_Call(name, std::move(args));
     }
-    double Real(const char* name, std::vector<RValue> args = {}, double preset = -777.0)
+    double Real(const char* name, std::vector<RValue> args = {})
     {
-        RValue r = Call(name, std::move(args), preset);
+        RValue r = Call(name, std::move(args));
         double v = RValue_Kind(&r) == VALUE_REAL ? r.real : std::nan("");
         RValue_Release(&r);
         return v;
@@ -137,9 +127,10 @@ TEST_F(AudioBuiltins, TheMusicRowsAreDeprecated)
     for (Case c : {Case{"audio_play_music", 2}, Case{"audio_stop_music", 0}, Case{"audio_pause_music", 0},
                    Case{"audio_resume_music", 0}, Case{"audio_music_gain", 2}}) {
         std::vector<RValue> args(size_t(c.args), N(1));
-        double r = 0;
-        EXPECT_EQ(Output([&] { r = Real(c.name, args); }), std::string(c.name) + " :: deprecated function\n");
-        EXPECT_EQ(r, -777.0) << c.name;
+        RValue r{};
+        EXPECT_EQ(Output([&] { r = Call(c.name, args); }), std::string(c.name) + " :: deprecated function\n");
+        EXPECT_TRUE(Builtin_Unwritten(r)) << c.name;
+        RValue_Release(&r);
     }
     for (int i = 0; i < 2; i++) {
         double r = -1;
@@ -152,8 +143,8 @@ TEST_F(AudioBuiltins, TheNoAudioSwitchLeavesResultsAlone)
 {
     int32_t snd = AddSound();
     Audio_SetSwitches(true, true);
-    EXPECT_EQ(Real("audio_play_sound", {N(snd), N(1), N(0)}), -777.0);
-    EXPECT_EQ(Real("audio_exists", {N(snd)}), -777.0);
+    EXPECT_TRUE(Builtin_Unwritten(Call("audio_play_sound", {N(snd), N(1), N(0)})));
+    EXPECT_TRUE(Builtin_Unwritten(Call("audio_exists", {N(snd)})));
     EXPECT_EQ(Real("audio_system_is_available", {}), 1.0);
     EXPECT_EQ(Real("audio_sound_is_playable", {N(snd)}), 0.0);
     EXPECT_EQ(Output([&] { Real("audio_stop_music"); }), "");

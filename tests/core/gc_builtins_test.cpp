@@ -8,6 +8,7 @@
 #include "core/array.h"
 #include "core/gc_builtins.h"
 #include "core/gc_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -17,10 +18,7 @@ using GcBuiltin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
 
 RValue CallGc(GcBuiltin f, std::vector<RValue> args = {})
 {
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    f(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    return result;
+    return Builtin_CallFunction(f, std::move(args));
 }
 
 double Member(const RValue& stats, const char* name)

@@ -10,6 +10,7 @@
 #include "math_call.h"
 #include "object/js_call.h"
 #include "script/runtime_error.h"
+#include "support/builtin_calls.h"
 
 using namespace mathtest;
 
@@ -48,7 +49,8 @@ std::string Show(const RValue& v)
     }
     case VALUE_BOOL: return v.real > 0.5 ? "true" : "false";
     case VALUE_STRING: return V_Text(v);
-    case VALUE_UNDEFINED: return "undefined";
+    case VALUE_UNDEFINED:
+    case BUILTIN_UNWRITTEN_KIND: return "undefined"; // the call path's preset, left
     case VALUE_ARRAY: {
         std::string s = "[";
         for (int32_t i = 0; v.arr && i < v.arr->m_length; i++)

@@ -83,7 +83,7 @@ protected:
 
     static RValue Call(const char* name, std::initializer_list<RValue> args)
     {
-        return dstest::CallFunction(dstest::BuiltinIn(name, Buffer_RegisterFunctions), args);
+        return dstest::CallIn(name, Buffer_RegisterFunctions, args);
     }
     static double Real(const char* name, std::initializer_list<RValue> args)
     {

@@ -33,6 +33,7 @@
 #include "os/save_prefix.h"
 #include "script/builtin_table.h"
 #include "support/room_fixture.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
@@ -50,14 +51,7 @@ double CallReal(const char* name, std::initializer_list<RValue> args)
     int32_t index = -1;
     if (!Code_Function_Find(name, &index))
         Buffer_RegisterFunctions();
-    BuiltinFunction function = nullptr;
-    if (Code_Function_Find(name, &index))
-        Function_GetInfo(index, nullptr, &function, nullptr);
-    std::vector<RValue> list(args);
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    if (function)
-        function(result, nullptr, nullptr, int(list.size()), list.data());
+    RValue result = Builtin_CallKeeping(name, args);
     double x = result.kind == VALUE_REAL ? result.real : -12345;
     RValue_Release(&result);
     return x;

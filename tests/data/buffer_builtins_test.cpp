@@ -28,10 +28,10 @@
 
 namespace {
 
-// The result (undefined when none was set); the caller releases it. Arguments stay the caller's.
+// The result; the caller releases it. Arguments stay the caller's.
 RValue Call(const char* name, std::initializer_list<RValue> args = {})
 {
-    return dstest::CallFunction(dstest::BuiltinIn(name, Buffer_RegisterFunctions), args);
+    return dstest::CallIn(name, Buffer_RegisterFunctions, args);
 }
 
 double Real(const char* name, std::initializer_list<RValue> args = {})

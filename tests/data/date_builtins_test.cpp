@@ -12,6 +12,7 @@
 
 #include "data/date_builtins.h"
 #include "data/date_current.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -23,10 +24,7 @@ RValue CallDate(DateBuiltin f, std::vector<double> numbers)
     std::vector<RValue> args;
     for (double x : numbers)
         args.push_back(V_Real(x));
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    f(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    return result;
+    return Builtin_CallFunction(f, std::move(args));
 }
 
 double DateReal(DateBuiltin f, std::vector<double> numbers)
@@ -191,12 +189,11 @@ TEST_F(Dates, ComparisonsSpansAndParts)
 
 TEST_F(Dates, TimezoneSwitchAndLocalHours)
 {
-    RValue five = V_Real(5), zero = V_Real(0), r{};
-    F_DateSetTimezone(r, nullptr, nullptr, 1, &five);
+    CallDate(F_DateSetTimezone, {5});
     EXPECT_EQ(DateReal(F_DateGetTimezone, {}), 1);
     double utcNoon = Make(2023, 6, 1, 12, 0, 0);
     Zone("<+03>-3");
-    F_DateSetTimezone(r, nullptr, nullptr, 1, &zero);
+    CallDate(F_DateSetTimezone, {0});
     EXPECT_EQ(DateReal(F_DateGetTimezone, {}), 0);
     EXPECT_EQ(DateReal(F_DateGetHour, {utcNoon}), 15);
     // Made in local mode, 12:00 local is 09:00 UTC.

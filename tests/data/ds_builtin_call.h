@@ -10,35 +10,25 @@
 #include "data/builtin_registration.h"
 #include "net/http_builtins.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 
 namespace dstest {
 
-// The registered function of a name; when the name is not there yet, `registerFamilies` runs first.
-inline BuiltinFunction BuiltinIn(const char* name, void (*registerFamilies)())
+// Whether the name is registered; when it is not there yet, `registerFamilies` runs first.
+inline bool BuiltinIn(const char* name, void (*registerFamilies)())
 {
     int32_t index = -1;
-    if (!Code_Function_Find(name, &index)) {
+    if (!Code_Function_Find(name, &index))
         registerFamilies();
-        if (!Code_Function_Find(name, &index)) {
-            ADD_FAILURE() << name << " is not registered";
-            return nullptr;
-        }
-    }
-    BuiltinFunction function = nullptr;
-    Function_GetInfo(index, nullptr, &function, nullptr);
-    return function;
+    return Code_Function_Find(name, &index);
 }
 
-// The function's result (undefined when it set none or there is no function); the arguments stay the
-// caller's.
-inline RValue CallFunction(BuiltinFunction function, std::initializer_list<RValue> args)
+// The builtin's result, registering `registerFamilies` first when the name is not there yet (see
+// Builtin_Call for a result it never sets); the arguments stay the caller's.
+inline RValue CallIn(const char* name, void (*registerFamilies)(), std::initializer_list<RValue> args)
 {
-    std::vector<RValue> list(args);
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    if (function)
-        function(result, nullptr, nullptr, static_cast<int>(list.size()), list.data());
-    return result;
+    BuiltinIn(name, registerFamilies);
+    return Builtin_CallKeeping(name, args);
 }
 
 // The start-up's "File.." line: the file rows, the http_ rows of net/, then the JSON, zip and CSV rows.
@@ -55,16 +45,16 @@ inline void RegisterDsAndFileFamilies()
     RegisterFileFamily();
 }
 
-// The registered function of a name; the families are registered on first use.
-inline BuiltinFunction Builtin(const char* name)
+// Whether the name is registered; the families are registered on first use.
+inline bool Builtin(const char* name)
 {
     return BuiltinIn(name, RegisterDsAndFileFamilies);
 }
 
-// The builtin's result (undefined when it set none); the arguments stay the caller's.
+// The builtin's result; the families are registered on first use, the arguments stay the caller's.
 inline RValue Call(const char* name, std::initializer_list<RValue> args = {})
 {
-    return CallFunction(Builtin(name), args);
+    return CallIn(name, RegisterDsAndFileFamilies, args);
 }
 
 // The result as a number; any other kind fails the test.

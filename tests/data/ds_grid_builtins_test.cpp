@@ -12,6 +12,7 @@
 #include "data/ds_grid.h"
 #include "ds_builtin_call.h"
 #include "support/ds_values.h"
+#include "support/builtin_calls.h"
 
 using namespace dstest;
 
@@ -53,7 +54,7 @@ std::string CellText(const RValue& v)
         return std::to_string(static_cast<int64_t>(v.real));
     if (RValue_Kind(&v) == VALUE_STRING)
         return "'" + Text(v) + "'";
-    return RValue_Kind(&v) == VALUE_UNDEFINED ? "undefined" : "kind " + std::to_string(RValue_Kind(&v));
+    return Builtin_GivesUndefined(v) ? "undefined" : "kind " + std::to_string(RValue_Kind(&v));
 }
 
 std::string Get(const RValue& g, int x, int y)
@@ -207,7 +208,7 @@ TEST_F(DsGridBuiltins, OutsideCellsLogAndChangeNothing)
         std::snprintf(expected, sizeof expected, "Grid 0, index out of bounds %s [%d,%d] - size is [5,5]\n", c.access,
                       c.x, c.y);
         EXPECT_EQ(logged, expected) << c.name;
-        EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED) << c.name;
+        EXPECT_TRUE(Builtin_GivesUndefined(result)) << c.name;
     }
     EXPECT_EQ(CallReal("ds_grid_get_sum", {g, R(0), R(0), R(4), R(4)}), 0) << "nothing was stored";
 }
@@ -233,11 +234,12 @@ TEST_F(DsGridBuiltins, BadIndexRaisesInEveryBuiltin)
             RValue args[8] = {R(index), R(0), R(0), R(0), R(0), R(0), R(0), R(0)};
             if (name == "ds_grid_read")
                 args[1] = text;
-            RValue result = V_Kind(VALUE_UNDEFINED);
-            EXPECT_EQ(Raised([&] { g_BuiltinFunctions.rows[i].function(result, nullptr, nullptr, 8, args); }),
+            EXPECT_EQ(Raised([&] {
+                RValue result = Builtin_CallIndex(i, 8, args);
+                RValue_Release(&result);
+            }),
                       "Data structure with index does not exist.")
                 << name << " " << index;
-            RValue_Release(&result);
         }
     }
     // A bad source grid of the copies.
@@ -271,9 +273,9 @@ TEST_F(DsGridBuiltins, StatisticsKeepTheFirstCellInScanOrder)
     EXPECT_EQ(CallReal("ds_grid_value_x", {g, R(0), R(0), R(4), R(4), R(5)}), 1);
     EXPECT_EQ(CallReal("ds_grid_value_y", {g, R(0), R(0), R(4), R(4), R(5)}), 0);
     RValue outside = Call("ds_grid_get_max", {g, R(7), R(7), R(9), R(9)});
-    EXPECT_EQ(RValue_Kind(&outside), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(outside));
     RValue disk = Call("ds_grid_get_disk_max", {g, R(8), R(8), R(1)});
-    EXPECT_EQ(RValue_Kind(&disk), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(disk));
 
     // Ties: the first 5 in scan order (x outer, y inner) is the one whose cell is found.
     RValue g2 = NewGrid(5, 5);
@@ -439,7 +441,7 @@ TEST_F(DsGridBuiltins, ReleaseModeIsSilentAndStaysInside)
             });
         });
         EXPECT_EQ(logged + raised, "") << c.index << " " << c.x << "," << c.y;
-        EXPECT_EQ(RValue_Kind(&got), VALUE_UNDEFINED);
+        EXPECT_TRUE(Builtin_GivesUndefined(got));
         RValue direct = R(-5);
         F_DsGridGet(&direct, static_cast<int32_t>(std::clamp(c.index, -1e9, 1e9)),
                     static_cast<int32_t>(std::clamp(c.x, -1e9, 1e9)), static_cast<int32_t>(c.y));

@@ -95,19 +95,19 @@ TEST_F(DsListBuiltins, BadIndexTable)
             RValue args[3] = {R(index), R(0), R(0)};
             if (std::string(row.name) == "ds_list_read" || std::string(row.name) == "ds_map_read")
                 args[1] = text;
-            BuiltinFunction f = Builtin(row.name);
-            ASSERT_NE(f, nullptr);
-            RValue result = V_Kind(VALUE_UNDEFINED);
-            EXPECT_EQ(Raised([&] { f(result, nullptr, nullptr, row.argc, args); }),
+            ASSERT_TRUE(Builtin(row.name));
+            int32_t at = Builtin_Index(row.name);
+            EXPECT_EQ(Raised([&] {
+                RValue result = Builtin_CallIndex(at, row.argc, args);
+                RValue_Release(&result);
+            }),
                       "Data structure with index does not exist.")
                 << row.name << " " << index;
-            RValue_Release(&result);
             CatchingScope catching;
-            result = V_Kind(VALUE_UNDEFINED);
-            f(result, nullptr, nullptr, row.argc, args);
+            RValue result = Builtin_CallIndex(at, row.argc, args);
             EXPECT_TRUE(g_ErrorFlag) << row.name;
             if (std::isnan(row.defaultReal)) {
-                EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED) << row.name;
+                EXPECT_TRUE(Builtin_GivesUndefined(result)) << row.name;
             } else {
                 EXPECT_EQ(RValue_Kind(&result), VALUE_REAL) << row.name;
                 EXPECT_EQ(result.real, row.defaultReal) << row.name;
@@ -144,7 +144,7 @@ TEST_F(DsListBuiltins, AddInsertAndSetPositions)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(CallReal("ds_list_find_value", {fresh, R(i)}), 0) << i;
     RValue outside = Call("ds_list_find_value", {fresh, R(6)});
-    EXPECT_EQ(RValue_Kind(&outside), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(outside));
 }
 
 // A set past the end skips slots: those a clear emptied read undefined, the one a delete freed reads 0.

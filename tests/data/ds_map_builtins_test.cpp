@@ -40,7 +40,7 @@ TEST_F(DsMapBuiltins, AddReplaceAndSetResults)
     EXPECT_EQ(CallReal("ds_map_set_post", {m, c, R(6)}), 6) << "an absent key gives the new value";
     EXPECT_EQ(CallReal("ds_map_set_pre", {m, c, R(7)}), 7);
     RValue absent = Call("ds_map_find_value", {m, R(99)});
-    EXPECT_EQ(RValue_Kind(&absent), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(absent));
     EXPECT_EQ(CallReal("ds_map_size", {m}), 3);
 
     // Decision: -0.0 and 0.0 are one key.
@@ -115,7 +115,7 @@ TEST_F(DsMapBuiltins, WalkingMatchesKeysToArray)
         RValue_Release(&key);
         key = next;
     }
-    EXPECT_EQ(RValue_Kind(&key), VALUE_UNDEFINED) << "after the last key";
+    EXPECT_TRUE(Builtin_GivesUndefined(key)) << "after the last key";
     ASSERT_EQ(walked.size(), 40u);
     EXPECT_EQ(std::set<std::string>(walked.begin(), walked.end()).size(), 40u) << "each key once";
     for (int i = 0; i < 40; ++i)

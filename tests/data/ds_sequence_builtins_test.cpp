@@ -7,6 +7,7 @@
 #include "data/ds_direct.h"
 #include "ds_builtin_call.h"
 #include "support/ds_values.h"
+#include "support/builtin_calls.h"
 
 using namespace dstest;
 
@@ -18,7 +19,7 @@ struct DsSequenceBuiltins : DsTablesFixture {};
 std::string Shown(RValue v)
 {
     std::string text = RValue_Kind(&v) == VALUE_REAL        ? std::to_string(static_cast<int>(v.real))
-                       : RValue_Kind(&v) == VALUE_UNDEFINED ? "undefined"
+                       : Builtin_GivesUndefined(v)          ? "undefined"
                        : RValue_Kind(&v) == VALUE_STRING    ? Text(v)
                                                             : "kind " + std::to_string(RValue_Kind(&v));
     RValue_Release(&v);
@@ -210,10 +211,12 @@ TEST_F(DsSequenceBuiltins, BadIndexRaisesInEveryBuiltin)
             RValue args[3] = {R(index), R(0), R(0)};
             if (name.find("_read") != std::string::npos)
                 args[1] = text;
-            RValue result = V_Kind(VALUE_UNDEFINED);
-            EXPECT_EQ(Raised([&] { g_BuiltinFunctions.rows[i].function(result, nullptr, nullptr, 3, args); }), MISSING)
+            EXPECT_EQ(Raised([&] {
+                RValue result = Builtin_CallIndex(i, 3, args);
+                RValue_Release(&result);
+            }),
+                      MISSING)
                 << name << " " << index;
-            RValue_Release(&result);
         }
     }
     EXPECT_EQ(checked, 10 + 11 + 15);

@@ -26,7 +26,7 @@ TEST_F(FileSystem, RenameMovesSaveFilesAndLeavesOthersUndefined)
     EXPECT_EQ(FReal("file_rename", {V_String("a.txt"), V_String("b.txt")}), 1);
     EXPECT_EQ(Saved("b.txt"), "1");
     RValue r = FCall("file_rename", {V_String("a.txt"), V_String("c.txt")});
-    EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_Unwritten(r));
 }
 
 TEST_F(FileSystem, CopyMakesDirectoriesAndNeverTruncatesItself)

@@ -9,6 +9,7 @@
 
 #include "core/builtin_record.h"
 #include "core/rvalue.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace mathtest {
@@ -17,28 +18,15 @@ namespace mathtest {
 // the result.
 inline RValue Call(BuiltinFunction f, std::initializer_list<RValue> values, const char* name = "test_builtin")
 {
-    std::vector<RValue> args(values);
     BuiltinFunctionRecord record{};
     std::strncpy(record.name, name, BUILTIN_NAME_SIZE - 1);
     record.function = f;
-    const BuiltinFunctionRecord* saved = g_CurrentBuiltin;
+    struct Current {
+        const BuiltinFunctionRecord* saved = g_CurrentBuiltin;
+        ~Current() { g_CurrentBuiltin = saved; }
+    } current;
     g_CurrentBuiltin = &record;
-    RValue result;
-    result.v64 = 0;
-    result.flags = 0;
-    result.kind = VALUE_UNDEFINED;
-    struct Cleanup {
-        std::vector<RValue>& args;
-        const BuiltinFunctionRecord* saved;
-        ~Cleanup()
-        {
-            for (RValue& v : args)
-                RValue_Release(&v);
-            g_CurrentBuiltin = saved;
-        }
-    } cleanup{args, saved};
-    f(result, nullptr, nullptr, int(args.size()), args.empty() ? nullptr : args.data());
-    return result;
+    return Builtin_CallFunction(f, values);
 }
 
 inline std::string Text(BuiltinFunction f, std::initializer_list<RValue> values, const char* name = "test_builtin")

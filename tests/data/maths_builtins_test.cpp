@@ -46,7 +46,7 @@ double CallReals(BuiltinFunction f, std::initializer_list<double> args)
 void SetEpsilon(double e)
 {
     RValue r = Call(F_MathSetEpsilon, {Num(e)});
-    EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(r));
 }
 
 } // namespace

@@ -155,7 +155,7 @@ TEST_F(TypeMethod, InstanceofNamesTheClassOrTheObjectKind)
     auto* instance = new CInstance(0, 0, 4321, -1, false);
     EXPECT_EQ(Text(F_Instanceof, {Object(reinterpret_cast<ZyObjectBase*>(instance))}), "instance");
     RValue number = Call(F_Instanceof, {Num(3)});
-    EXPECT_EQ(RValue_Kind(&number), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(number));
     EXPECT_EQ(Raised([&] { Call(F_Instanceof, {Object(enemy), Num(1)}); }), "too many arguments to instanceof");
     EXPECT_EQ(Raised([&] { Call(F_Instanceof, {}); }), "too many arguments to instanceof");
     delete instance;
@@ -170,7 +170,7 @@ TEST_F(TypeMethod, MethodBindsScriptsAndMakesFunctionObjectsOfBuiltins)
         EXPECT_EQ(Text(F_Typeof, {Copy(m)}), "method");
         EXPECT_EQ(mathtest::Real(F_MethodGetIndexBuiltin, {Copy(m)}), 100001) << index;
         RValue self = Call(F_MethodGetSelf, {Copy(m)});
-        EXPECT_EQ(RValue_Kind(&self), VALUE_UNDEFINED);
+        EXPECT_TRUE(Builtin_GivesUndefined(self));
         EXPECT_STREQ(static_cast<CScriptRef*>(m.obj)->m_staticObject->m_className, "qsl_Script_other");
     }
     // A struct self is bound and handed back.
@@ -191,15 +191,15 @@ TEST_F(TypeMethod, MethodBindsScriptsAndMakesFunctionObjectsOfBuiltins)
     EXPECT_EQ(RValue_ToInt32(length), 3);
     EXPECT_EQ(mathtest::Real(F_MethodGetIndexBuiltin, {Copy(builtin)}), 2);
     RValue none = Call(F_MethodGetSelf, {Copy(builtin)});
-    EXPECT_EQ(RValue_Kind(&none), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(none));
 
     // Bit 24 is checked before the builtin range; missing scripts and non-callables give undefined.
     for (double index : {double(1 << 24), double((1 << 24) + 1), 100002.0, 99999.0}) {
         RValue missing = Call(F_Method, {V_Kind(VALUE_UNDEFINED), Num(index)});
-        EXPECT_EQ(RValue_Kind(&missing), VALUE_UNDEFINED) << index;
+        EXPECT_TRUE(Builtin_GivesUndefined(missing)) << index;
     }
-    RValue notCallable = Call(F_MethodGetIndexBuiltin, {Num(3)});
-    EXPECT_EQ(RValue_Kind(&notCallable), VALUE_UNDEFINED);
+    RValue notCallable = Builtin_AsCalled(Call(F_MethodGetIndexBuiltin, {Num(3)}));
+    EXPECT_TRUE(Builtin_GivesUndefined(notCallable));
     EXPECT_EQ(F_MethodGetIndex(&notCallable), -1);
     EXPECT_EQ(Raised([] { Call(F_Method, {Num(999999), Num(0)}); }), "Unable to find instance for id 999999");
     CatchingScope catching;
@@ -258,9 +258,9 @@ TEST_F(TypeMethod, WeakReferencesFollowTheirTargetThroughCollections)
     any = Call(F_WeakRefAnyAlive, {Copy(both), Num(0), Num(1)});
     EXPECT_EQ(any.real, 0);
     RValue mixed = Arr({second, Num(3)});
-    EXPECT_EQ(RValue_Kind(&(any = Call(F_WeakRefAnyAlive, {Copy(mixed)}))), VALUE_UNDEFINED);
-    EXPECT_EQ(RValue_Kind(&(any = Call(F_WeakRefAnyAlive, {Copy(mixed), Num(5)}))), VALUE_UNDEFINED);
-    EXPECT_EQ(RValue_Kind(&(any = Call(F_WeakRefAlive, {Num(1)}))), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(any = Call(F_WeakRefAnyAlive, {Copy(mixed)})));
+    EXPECT_TRUE(Builtin_GivesUndefined(any = Call(F_WeakRefAnyAlive, {Copy(mixed), Num(5)})));
+    EXPECT_TRUE(Builtin_GivesUndefined(any = Call(F_WeakRefAlive, {Num(1)})));
 
     EXPECT_EQ(Raised([] { Call(F_WeakRefCreate, {Num(1)}); }), "invalid argument passed to weak_ref_create");
     EXPECT_EQ(Raised([] { Call(F_WeakRefCreate, {}); }), "incorrect number of arguments to weak_ref_create");

@@ -21,6 +21,7 @@
 #include "room_record/room.h"
 #include "support/room_fixture.h"
 #include "vm/vm_exec.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
@@ -30,12 +31,7 @@ using DebugBuiltin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
 
 RValue CallDebug(DebugBuiltin f, std::vector<RValue> args)
 {
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    f(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    for (RValue& a : args)
-        RValue_Release(&a);
-    return result;
+    return Builtin_CallFunction(f, std::move(args));
 }
 
 // What the call printed on the log console.

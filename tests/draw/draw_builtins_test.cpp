@@ -21,8 +21,8 @@
 #include "gpu/room_draw_state.h"
 #include "instance/instance.h"
 #include "room_record/room.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/text_font_fixture.h"
@@ -78,21 +78,7 @@ protected:
     // Calls the builtin with self; the raised message, or "<none>".
     std::string Call(const char* name, std::vector<RValue> args, CInstance* self = nullptr, RValue* out = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue* pointers[16] = {};
-        for (size_t i = 0; i < args.size(); i++)
-            pointers[i] = &args[i];
-        RValue result = V_Kind(VALUE_UNSET);
-        std::string raised =
-            Raised([&] { CallBuiltinByIndex(self, self, result, int(args.size()), index, pointers); });
-        for (RValue& a : args)
-            RValue_Release(&a);
-        if (out != nullptr)
-            *out = result;
-        else
-            RValue_Release(&result);
-        return raised;
+        return Builtin_Try(out, name, std::move(args), self);
     }
     // The u of the first vertex drawn: which frame was drawn.
     float FirstU()

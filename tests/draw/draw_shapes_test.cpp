@@ -18,8 +18,8 @@
 #include "draw/text_layout.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 
@@ -82,14 +82,8 @@ protected:
     // Calls the builtin; the raised message, or "<none>"; the result in *out when asked.
     std::string Call(const char* name, std::vector<RValue> args, double* out = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue* pointers[16] = {};
-        for (size_t i = 0; i < args.size(); i++)
-            pointers[i] = &args[i];
         RValue result = V_Kind(VALUE_UNSET);
-        std::string raised =
-            Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), index, pointers); });
+        std::string raised = Raised([&] { result = Builtin_CallKeeping(name, std::move(args)); });
         if (out != nullptr)
             *out = result.kind == VALUE_REAL ? result.real : std::nan("");
         RValue_Release(&result);

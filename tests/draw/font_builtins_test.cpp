@@ -12,6 +12,7 @@
 #include "gamedata/gamedata_sprites.h"
 #include "resource_builtin_fixture.h"
 #include "room/tileset_name_builtin.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -92,9 +93,7 @@ TEST_F(FontBuiltinsTest, GettersOfAFontAndOfIndicesThatNameNone)
 
     // tileset_get_name: the background's name, or "<undefined>".
     for (auto [index, name] : {std::pair{0.0, "tiles"}, std::pair{1.0, "<undefined>"}, std::pair{-1.0, "<undefined>"}}) {
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        RValue arg = V_Real(index);
-        F_TilesetGetName(result, nullptr, nullptr, 1, &arg);
+        RValue result = Builtin_CallFunction(F_TilesetGetName, {V_Real(index)});
         ASSERT_EQ(result.kind, uint32_t(VALUE_STRING)) << index;
         EXPECT_EQ(V_Text(result), name);
         RValue_Release(&result);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "draw/graphics_registration.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 
@@ -26,21 +26,7 @@ protected:
     // or is released.
     std::string Call(const char* name, std::vector<RValue> args, RValue* out = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue* pointers[16] = {};
-        for (size_t i = 0; i < args.size(); i++)
-            pointers[i] = &args[i];
-        RValue result = V_Kind(VALUE_UNSET);
-        std::string raised =
-            Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), index, pointers); });
-        for (RValue& a : args)
-            RValue_Release(&a);
-        if (out != nullptr)
-            *out = result;
-        else
-            RValue_Release(&result);
-        return raised;
+        return Builtin_Try(out, name, std::move(args));
     }
     // The number the builtin answers, NaN for any other result; it must raise nothing.
     double Get(const char* name, std::vector<RValue> args = {})

@@ -21,6 +21,7 @@
 #include "support/skeleton_fixture.h"
 #include "skeleton/skeleton_pose.h"
 #include "sprite/sprite_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -63,20 +64,15 @@ protected:
     // The builtin's result for the instance; console output in m_log.
     RValue Call(BuiltinFunction f, CInstance* self, std::vector<RValue> args)
     {
-        RValue result{};
-        result.kind = VALUE_UNDEFINED;
+        RValue result;
         testing::internal::CaptureStdout();
         try {
-            f(result, self, self, int(args.size()), args.data());
+            result = Builtin_CallFunction(f, std::move(args), self);
         } catch (...) {
             m_log = testing::internal::GetCapturedStdout();
-            for (RValue& a : args)
-                RValue_Release(&a);
             throw;
         }
         m_log = testing::internal::GetCapturedStdout();
-        for (RValue& a : args)
-            RValue_Release(&a);
         return result;
     }
     double Real(BuiltinFunction f, CInstance* self, std::vector<RValue> args)
@@ -138,7 +134,7 @@ TEST_F(SkeletonBuiltins, WithoutASkeletonEveryMemberGivesItsDefault)
         EXPECT_EQ(Real(k.slotAlphaGet, self, {V_String("body")}), -1.0);
         EXPECT_EQ(Real(k.boneDataGet, self, {V_String("arm"), V_Real(-1)}), -1.0);
         RValue found = Call(k.findSlot, self, {V_Real(0), V_Real(0), V_Real(-1)});
-        EXPECT_EQ(RValue_Kind(&found), VALUE_UNDEFINED) << "no slot query without a skeleton caller";
+        EXPECT_TRUE(Builtin_GivesUndefined(found)) << "no slot query without a skeleton caller";
     }
     EXPECT_EQ(m_plain->m_skeleton, nullptr);
     delete structSelf;
@@ -248,7 +244,7 @@ TEST_F(SkeletonBuiltins, BoundsDrawsAndTheSlotQuery)
 
     int32_t list = DsList_Create();
     RValue found = Call(k.findSlot, m_skeletal, {V_Real(0), V_Real(0), V_Real(list)});
-    EXPECT_EQ(RValue_Kind(&found), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(found));
     EXPECT_TRUE(SpriteDraw_FindSkeletonSlots(Sprite_Data(m_sprite), m_skeletal, list, 0, 0));
     EXPECT_FALSE(SpriteDraw_FindSkeletonSlots(Sprite_Data(m_sprite), nullptr, list, 0, 0));
     EXPECT_FALSE(SpriteDraw_FindSkeletonSlots(Sprite_Data(m_sprite), m_skeletal, -1, 0, 0));

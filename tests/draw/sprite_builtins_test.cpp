@@ -20,6 +20,7 @@
 #include "support/skeleton_fixture.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite.h"
+#include "support/builtin_calls.h"
 #include "support/texel_colours.h"
 
 namespace {
@@ -191,7 +192,7 @@ TEST_F(SpriteBuiltinsTest, KindChecksRaiseTheFirstMessageThatApplies)
             RValue r;
             Call("sprite_duplicate", {V_Real(s)}, &r);
             EXPECT_TRUE(g_ErrorFlag);
-            EXPECT_EQ(r.kind, uint32_t(VALUE_UNDEFINED));
+            EXPECT_TRUE(Builtin_Unwritten(r));
             g_ErrorFlag = false;
         }
     }

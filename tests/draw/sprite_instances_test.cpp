@@ -7,6 +7,7 @@
 #include "instance/collision_query.h"
 #include "instance/instance_chain.h"
 #include "support/motion_world.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ TEST_F(SpriteInstances, BoxChangesReachEveryInstanceShowingTheSprite)
         std::vector<RValue> args;
         for (double n : numbers)
             args.push_back(V_Real(n));
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        c.function(result, nullptr, nullptr, int(args.size()), args.data());
+        RValue result = Builtin_CallFunction(c.function, std::move(args));
+        RValue_Release(&result);
         EXPECT_TRUE(Dirty(shown) && Queued(shown));
         EXPECT_TRUE(Dirty(asleep) && Queued(asleep)) << "deactivated instances follow too";
         EXPECT_FALSE(Dirty(other) || Queued(other)) << "another sprite's instance is left";

@@ -27,7 +27,7 @@
 #include "instance/instance.h"
 #include "room/background.h"
 #include "support/game_load_fixture.h"
-#include "script/builtin_call.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 
@@ -99,20 +99,7 @@ protected:
     }
     std::string Call(const char* name, std::vector<RValue> args, RValue* out = nullptr, CInstance* self = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue* pointers[16] = {};
-        for (size_t i = 0; i < args.size(); i++)
-            pointers[i] = &args[i];
-        RValue result = V_Kind(VALUE_UNSET);
-        std::string raised = Raised([&] { CallBuiltinByIndex(self, self, result, int(args.size()), index, pointers); });
-        for (RValue& a : args)
-            RValue_Release(&a);
-        if (out != nullptr)
-            *out = result;
-        else
-            RValue_Release(&result);
-        return raised;
+        return Builtin_Try(out, name, std::move(args), self);
     }
     // The numbers of an array result; empty for anything else.
     std::vector<double> Numbers(const char* name, std::vector<RValue> args, CInstance* self = nullptr)
@@ -216,7 +203,7 @@ TEST_F(TextureBuiltinsTest, RefusalsAndTheirMessages)
             EXPECT_EQ(Call(c.name, {V_Real(c.sprite), V_Real(0)}, &r), "<none>");
             EXPECT_TRUE(g_ErrorFlag);
             if (std::isnan(c.result))
-                EXPECT_EQ(r.kind, uint32_t(VALUE_UNDEFINED));
+                EXPECT_TRUE(Builtin_Unwritten(r));
             else
                 EXPECT_EQ(r.real, c.result);
             RValue_Release(&r);
@@ -226,8 +213,8 @@ TEST_F(TextureBuiltinsTest, RefusalsAndTheirMessages)
     EXPECT_EQ(Call("font_get_texture", {V_Real(7)}), "trying to get texture from non-existing font");
     EXPECT_EQ(Call("font_get_uvs", {V_Real(7)}), "trying to get texture from non-existing font");
     EXPECT_EQ(Raised([] {
-        RValue r = V_Kind(VALUE_UNSET), a = V_Real(5);
-        F_TilesetGetTexture(r, nullptr, nullptr, 1, &a);
+        RValue r = Builtin_CallFunction(F_TilesetGetTexture, {V_Real(5)});
+        RValue_Release(&r);
     }),
         "Trying to get texture from non-existing background.");
 }
@@ -268,14 +255,12 @@ TEST_F(TextureBuiltinsTest, FontsAndTilesets)
         (std::vector<double>{32.0f / PAGE_W, 8.0f / PAGE_H, 52.0f / PAGE_W, 18.0f / PAGE_H}));
     EXPECT_EQ(Numbers("font_get_uvs", {V_Real(1)}), (std::vector<double>{0, 0, 1, 1}));
 
-    RValue a = V_Real(0), r = V_Kind(VALUE_UNSET);
-    F_TilesetGetTexture(r, nullptr, nullptr, 1, &a);
+    RValue r = Builtin_CallFunction(F_TilesetGetTexture, {V_Real(0)});
     EXPECT_EQ(r.kind, uint32_t(VALUE_PTR));
     EXPECT_EQ(r.ptr, Background_Data(0)->entry);
-    a = V_Real(1);
-    F_TilesetGetTexture(r, nullptr, nullptr, 1, &a);
+    r = Builtin_CallFunction(F_TilesetGetTexture, {V_Real(1)});
     EXPECT_EQ(reinterpret_cast<intptr_t>(r.ptr), Background_Data(1)->textureId);
-    F_TilesetGetUVs(r, nullptr, nullptr, 1, &a);
+    r = Builtin_CallFunction(F_TilesetGetUVs, {V_Real(1)});
     ASSERT_EQ(r.kind, uint32_t(VALUE_ARRAY));
     EXPECT_EQ(r.arr->m_length, 8);
     EXPECT_EQ(r.arr->m_items[2].real, 1);

@@ -31,6 +31,7 @@
 #include "gpu/transform.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
@@ -107,8 +108,7 @@ protected:
     }
     static void SetAntialias(bool on)
     {
-        RValue r = V_Kind(VALUE_UNSET), a = V_Real(on ? 1 : 0);
-        g_DisplayWindowNatives.enableSwfAA(r, nullptr, nullptr, 1, &a);
+        Builtin_CallFunction(g_DisplayWindowNatives.enableSwfAA, {V_Real(on ? 1 : 0)});
     }
     bool Read(const GDVector& v, int32_t originX = 0, int32_t originY = 0)
     {

@@ -11,6 +11,7 @@
 #include "extension_fixture.h"
 #include "os/save_prefix.h"
 #include "script/runtime_error.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -35,8 +36,8 @@ protected:
                                     V_Real(double(types.size()))};
         for (int type : types)
             args.push_back(V_Real(type));
-        RValue result = V_Real(-7);
-        std::string raised = Raised([&] { F_ExternalDefine(result, nullptr, nullptr, int(args.size()), args.data()); });
+        RValue result;
+        std::string raised = Builtin_TryFunction(&result, F_ExternalDefine, int(args.size()), args.data());
         *id = RValue_Kind(&result) == VALUE_REAL ? result.real : -99;
         RValue_Release(&result);
         for (RValue& a : args)
@@ -54,11 +55,7 @@ protected:
     static RValue Call(double id, std::vector<RValue> args)
     {
         args.insert(args.begin(), V_Real(id));
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        F_ExternalCall(result, nullptr, nullptr, int(args.size()), args.data());
-        for (RValue& a : args)
-            RValue_Release(&a);
-        return result;
+        return Builtin_CallFunction(F_ExternalCall, std::move(args));
     }
     static double CallReal(double id, std::vector<RValue> args)
     {
@@ -375,16 +372,16 @@ TEST_F(NativeCalls, ExternalDefineChecksItsArguments)
     cases.push_back({"no such library", args("nowhere.so", "vx_r_r", 1, {0}), "Error defining an external function."});
     cases.push_back({"no such symbol", args("libvxtest.so", "vx_nothing", 1, {0}), "Error defining an external function."});
     for (Case& c : cases) {
-        RValue result = V_Real(5);
+        RValue result;
         testing::internal::CaptureStdout();
-        std::string raised = Raised([&] { F_ExternalDefine(result, nullptr, nullptr, int(c.args.size()), c.args.data()); });
+        std::string raised = Builtin_TryFunction(&result, F_ExternalDefine, int(c.args.size()), c.args.data());
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(raised, c.message) << c.what;
         {
             CatchingScope catching;
-            RValue caught = V_Real(5);
             testing::internal::CaptureStdout();
-            F_ExternalDefine(caught, nullptr, nullptr, int(c.args.size()), c.args.data());
+            RValue caught;
+            Builtin_TryFunction(&caught, F_ExternalDefine, int(c.args.size()), c.args.data());
             testing::internal::GetCapturedStdout();
             EXPECT_TRUE(g_ErrorFlag) << c.what;
             EXPECT_EQ(caught.real, -1) << c.what;

@@ -20,6 +20,7 @@
 #include "runner/frame_tick.h"
 #include "runner/step.h"
 #include "script/script.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -197,16 +198,13 @@ TEST_F(ExtensionRun, FinalisationRunsAtEndAndRestart)
 // The value of key in the map async_load names, as text.
 std::string AsyncEntry(const char* key)
 {
-    RValue args[2] = {V_Real(g_AsyncLoadMap), V_String(key)};
-    RValue result = V_Kind(VALUE_UNDEFINED);
-    F_DsMapFindValue(result, nullptr, nullptr, 2, args);
+    RValue result = Builtin_CallFunction(F_DsMapFindValue, {V_Real(g_AsyncLoadMap), V_String(key)});
     char number[32];
     std::snprintf(number, sizeof number, "%g", result.real);
     std::string text = RValue_Kind(&result) == VALUE_STRING ? V_Text(result)
                        : RValue_Kind(&result) == VALUE_REAL ? number
                                                             : "<missing>";
     RValue_Release(&result);
-    RValue_Release(&args[1]);
     return text;
 }
 

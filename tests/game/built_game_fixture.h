@@ -30,6 +30,7 @@
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "instance/variable_access.h"
+#include "support/builtin_calls.h"
 #include "support/gc_test_roots.h"
 
 // The value of a key in a section of an ini text (a save file), "" when absent.
@@ -59,15 +60,7 @@ public:
         int32_t row = -1;
         if (!Code_Function_Find(name, &row))
             return "<no row>";
-        RValue result = Undefined();
-        {
-            GCValueRoots keepArguments(arguments); // as the calling code's roots hold them
-            GCLocalRoot keepResult(&result);
-            g_BuiltinFunctions.rows[row].function(result, nullptr, nullptr, int(arguments.size()), arguments.data());
-        }
-        for (RValue& argument : arguments)
-            RValue_Release(&argument);
-        return Take(result);
+        return Take(Builtin_Call(name, std::move(arguments)));
     }
     // Save-area files by name.
     std::string SavePath(const char* name)
@@ -229,14 +222,15 @@ public:
         return sounds;
     }
     // Plays on until the wave output after byte `from` holds a sample louder than 1,000 (or 30 s of
-    // sound has been written), stops the game, removes the file and expects that sample; skips when the
-    // built effects are silent placeholders. A sound just started reaches the file only once the device
+    // sound has been written), stops the game, removes the file and expects that sample; the game build
+    // refuses silent pieces, so silent built effects fail the case. A sound just started reaches the file only once the device
     // thread has mixed it, and a starved device lets the writer fill the file with silence meanwhile, so
     // no fixed stretch of output is sure to hold it.
     void ExpectHeard(const std::string& wave, size_t from)
     {
         constexpr int kLoud = 1000;
         const bool silent = BankIsSilent("audiogroup1.dat");
+        EXPECT_FALSE(silent) << "the built sound effects hold sound";
         int peak = WavePeak(wave, from);
         for (int stretch = 0; !silent && stretch < 300 && peak <= kLoud; stretch++) {
             PlayFor(100);
@@ -244,8 +238,6 @@ public:
         }
         m_game.Stop();
         std::filesystem::remove(wave);
-        if (silent)
-            GTEST_SKIP() << "the built sound effects are silent placeholders";
         EXPECT_GT(peak, kLoud);
     }
     // Starts the game playing through the wave writer into `path` and waits for the sound effects' group

@@ -15,11 +15,11 @@
 #include "instance/instance.h"
 #include "instance/event_lists.h"
 #include "instance/instance_ops.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
+#include "support/builtin_calls.h"
 #include "support/gc_test_roots.h"
 #include "instance/variable_access.h"
 
@@ -158,21 +158,7 @@ protected:
     // A builtin by name; the arguments are released. Answers the result itself (release it).
     RValue CallValue(const char* name, std::vector<RValue> arguments, CInstance* self = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        std::vector<RValue*> pointers;
-        for (RValue& argument : arguments)
-            pointers.push_back(&argument);
-        RValue result = Undefined();
-        CInstance* on = self ? self : m_gameState;
-        {
-            GCValueRoots keepArguments(arguments); // as the calling code's roots hold them
-            GCLocalRoot keepResult(&result);
-            CallBuiltinByIndex(on, on, result, int(pointers.size()), index, pointers.data());
-        }
-        for (RValue& argument : arguments)
-            RValue_Release(&argument);
-        return result;
+        return Builtin_Call(name, std::move(arguments), self ? self : m_gameState);
     }
     // The same, the result as described.
     std::string CallWith(const char* name, std::vector<RValue> arguments)

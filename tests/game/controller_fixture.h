@@ -10,7 +10,7 @@
 
 #include "built_game_fixture.h"
 #include "instance/instance_ops.h"
-#include "script/builtin_call.h"
+#include "support/builtin_calls.h"
 #include "support/gc_test_roots.h"
 
 constexpr int32_t OBJ_SHIP_C = 18, OBJ_ENEMY_C = 30, OBJ_SPAWN = 37, OBJ_MENU_C = 42, OBJ_SHOP_C = 41,
@@ -86,20 +86,7 @@ public:
     // A builtin called with `self` as the current instance; the result described.
     std::string CallOn(CInstance* self, const char* name, std::vector<RValue> arguments = {})
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        std::vector<RValue*> pointers;
-        for (RValue& argument : arguments)
-            pointers.push_back(&argument);
-        RValue result = Undefined();
-        {
-            GCValueRoots keepArguments(arguments); // as the calling code's roots hold them
-            GCLocalRoot keepResult(&result);
-            CallBuiltinByIndex(self, self, result, int(pointers.size()), index, pointers.data());
-        }
-        for (RValue& argument : arguments)
-            RValue_Release(&argument);
-        return Take(result);
+        return Take(Builtin_Call(name, std::move(arguments), self));
     }
     // A one-page conversation on screen, opened as the game opens one.
     void OpenBox()
@@ -109,15 +96,7 @@ public:
         CallOn(m_controller, "variable_instance_set", {Real(id), Text("myPortrait"), Real(32)});
         CallOn(m_controller, "variable_instance_set", {Real(id), Text("myVoice"), Real(21)});
         CallOn(m_controller, "variable_instance_set", {Real(id), Text("myFont"), Real(3)});
-        RValue pages = Undefined();
-        {
-            int32_t index = -1;
-            Code_Function_Find("array_create", &index);
-            RValue count = Real(1), text = Text(".");
-            RValue* arguments[] = {&count, &text};
-            CallBuiltinByIndex(m_controller, m_controller, pages, 2, index, arguments);
-            RValue_Release(&text);
-        }
+        RValue pages = Builtin_Call("array_create", {Real(1), Text(".")}, m_controller);
         Take(m_game.CallScript("create_dialogue", {pages, Real(-1)}, m_controller));
         ASSERT_EQ(Count(OBJ_TEXTBOX_C), 1);
     }

@@ -14,9 +14,9 @@
 #include "instance/instance_id_map.h"
 #include "core/value_convert.h"
 #include "runner/room_switch.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/globals.h"
+#include "support/builtin_calls.h"
 #include "support/gc_test_roots.h"
 
 constexpr int32_t OBJ_EMOTE = 62;
@@ -24,15 +24,6 @@ constexpr int32_t OBJ_PLAIN = 37; // enemy_spawn: an object without behaviour, t
 constexpr int32_t ROOM_DIALOGUE_DEMO = 6;
 
 // Frees the values of a list on scope exit.
-struct ValueList {
-    std::vector<RValue> values;
-    ~ValueList()
-    {
-        for (RValue& v : values)
-            RValue_Release(&v);
-    }
-};
-
 class DialogueTest : public CaseGame {
 protected:
     // Every case of a suite plays on one started game (CaseGame) unless its fixture passes false.
@@ -58,19 +49,7 @@ protected:
     // A builtin by name, self the given instance (the global object by default); release the result.
     RValue Call(const char* name, std::vector<RValue> arguments, CInstance* self = nullptr)
     {
-        ValueList held{std::move(arguments)};
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        std::vector<RValue*> pointers;
-        for (RValue& v : held.values)
-            pointers.push_back(&v);
-        RValue result{};
-        result.kind = VALUE_UNDEFINED;
-        CInstance* me = self ? self : reinterpret_cast<CInstance*>(g_GlobalObject);
-        GCValueRoots keepArguments(held.values); // as the calling code's roots hold them
-        GCLocalRoot keepResult(&result);
-        CallBuiltinByIndex(me, me, result, int(pointers.size()), index, pointers.data());
-        return result;
+        return Builtin_Call(name, std::move(arguments), self ? self : reinterpret_cast<CInstance*>(g_GlobalObject));
     }
     double CallReal(const char* name, std::vector<RValue> arguments, CInstance* self = nullptr)
     {

@@ -12,6 +12,7 @@
 #include "runner/room_switch.h"
 #include "script/builtin_variable.h"
 #include "script/globals.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -23,15 +24,7 @@ protected:
     // A builtin's result as a value (release it), self the global object.
     static RValue Value(const char* name, std::vector<RValue> arguments = {})
     {
-        int32_t row = -1;
-        RValue result = Undefined();
-        if (!Code_Function_Find(name, &row))
-            return result;
-        auto* global = reinterpret_cast<CInstance*>(g_GlobalObject);
-        g_BuiltinFunctions.rows[row].function(result, global, global, int(arguments.size()), arguments.data());
-        for (RValue& argument : arguments)
-            RValue_Release(&argument);
-        return result;
+        return Builtin_Call(name, std::move(arguments), reinterpret_cast<CInstance*>(g_GlobalObject));
     }
     static double Number(RValue value)
     {
@@ -46,10 +39,7 @@ protected:
         CInstance* box = Box();
         ASSERT_NE(box, nullptr);
         Builtin("variable_instance_set", {Real(box->i_id), Text("page"), Real(page)});
-        int32_t row = -1;
-        ASSERT_TRUE(Code_Function_Find("event_perform", &row));
-        RValue arguments[] = {Real(2), Real(0)}, result = Undefined();
-        g_BuiltinFunctions.rows[row].function(result, box, box, 2, arguments);
+        RValue result = Builtin_Call("event_perform", {Real(2), Real(0)}, box);
         RValue_Release(&result);
     }
     void Space()

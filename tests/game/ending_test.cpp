@@ -14,6 +14,7 @@
 #include "script/builtin_variable.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -369,16 +370,12 @@ TEST_F(Ending, TheScriptFilesBindTheirGlobalsAndSequenceOneItsEvents)
         RValue_Release(&method);
     }
 
-    int32_t getSequence = -1, getProperty = -1;
-    ASSERT_TRUE(Code_Function_Find("sequence_get", &getSequence));
-    ASSERT_TRUE(Code_Function_Find("variable_struct_get", &getProperty));
     auto* global = reinterpret_cast<CInstance*>(g_GlobalObject);
-    RValue sequence = Undefined(), index = Real(1);
-    g_BuiltinFunctions.rows[getSequence].function(sequence, global, global, 1, &index);
+    RValue sequence = Builtin_Call("sequence_get", {Real(1)}, global);
     ASSERT_EQ(RValue_Kind(&sequence), VALUE_OBJECT);
     auto property = [&](const char* name) {
-        RValue both[] = {sequence, Text(name)}, out = Undefined();
-        g_BuiltinFunctions.rows[getProperty].function(out, global, global, 2, both);
+        RValue both[] = {sequence, Text(name)};
+        RValue out = Builtin_CallIndex(Builtin_Index("variable_struct_get"), 2, both, global, global);
         RValue_Release(&both[1]);
         return out;
     };

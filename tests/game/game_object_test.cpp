@@ -12,6 +12,7 @@
 #include "script/builtin_table.h"
 #include "script/link_record.h"
 #include "runner/room_switch.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -116,11 +117,7 @@ void LiveCall(CInstance*, CInstance*, RValue& result, int argc, RValue** args)
 
 void CreateTandrel()
 {
-    int32_t row = -1;
-    ASSERT_TRUE(Code_Function_Find("instance_create_depth", &row));
-    RValue args[4] = {Real(0), Real(0), Real(0), Real(OBJ_TANDREL)};
-    RValue result = Undefined();
-    g_BuiltinFunctions.rows[row].function(result, nullptr, nullptr, 4, args);
+    RValue result = Builtin_Call("instance_create_depth", {Real(0), Real(0), Real(0), Real(OBJ_TANDREL)});
     RValue_Release(&result);
 }
 
@@ -220,11 +217,7 @@ TEST_F(GameObject, TheLiveHookDrawsNothingEvenWithASprite)
     ASSERT_EQ(hook->i_spriteindex, SPRITE);
     EXPECT_EQ(GameHarness::WindowPixels(X, Y, W, H), before) << "the hook draws nothing";
 
-    int32_t row = -1;
-    ASSERT_TRUE(Code_Function_Find("instance_create_depth", &row));
-    RValue args[4] = {Real(X), Real(Y), Real(0), Real(37)};
-    RValue made = Undefined();
-    g_BuiltinFunctions.rows[row].function(made, nullptr, nullptr, 4, args);
+    RValue made = Builtin_Call("instance_create_depth", {Real(X), Real(Y), Real(0), Real(37)});
     CInstance* plain = GameHarness::InstancesOf(37).back();
     RValue_Release(&made);
     place(plain);

@@ -12,6 +12,7 @@
 #include "os/frame_timer.h"
 #include "platform/input_state.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -66,11 +67,7 @@ TEST_F(HarnessInput, AWrappedBuiltinIsLoggedAndStillRuns)
 // A builtin row called as the game calls it, the result as a number.
 double RowReal(const char* name)
 {
-    int32_t row = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &row)) << name;
-    RValue result = Undefined();
-    if (row >= 0)
-        g_BuiltinFunctions.rows[row].function(result, nullptr, nullptr, 0, nullptr);
+    RValue result = Builtin_Call(name);
     double x = RValue_Kind(&result) == VALUE_REAL ? result.real : NAN;
     RValue_Release(&result);
     return x;

@@ -15,12 +15,12 @@
 #include "instance/instance_ops.h"
 #include "object/js_global_functions.h"
 #include "object/js_property_iterator.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 #include "debugger/debug_records.h"
 #include "script/globals.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -34,24 +34,9 @@ RValue ObjectValue(ZyObjectBase* object)
     return v;
 }
 
-RValue CallAs(CInstance* self, const char* name, std::vector<RValue> arguments)
-{
-    int32_t index = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& argument : arguments)
-        pointers.push_back(&argument);
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    CallBuiltinByIndex(self, self, result, int(pointers.size()), index, pointers.data());
-    for (RValue& argument : arguments)
-        RValue_Release(&argument);
-    return result;
-}
-
 RValue Call(const char* name, std::vector<RValue> arguments)
 {
-    return CallAs(reinterpret_cast<CInstance*>(g_GlobalObject), name, std::move(arguments));
+    return Builtin_Call(name, std::move(arguments), reinterpret_cast<CInstance*>(g_GlobalObject));
 }
 
 // The name of the game's instance variable of that number, when it is no builtin variable's name.
@@ -247,7 +232,7 @@ TEST_F(InstanceProperties, SlotsOfBuiltinNamedVariablesHoldTheSharedAccessors)
 
     CInstance* copied = Run_InstanceCreateDepth(OBJECT_BULLET, 0, nullptr, 50, 60);
     Call("variable_instance_set", {ObjectValue(copied), Text(before.c_str()), Real(9)});
-    RValue copy = CallAs(copied, "instance_copy", {Real(0)});
+    RValue copy = Builtin_Call("instance_copy", {Real(0)}, copied);
     m_game.Step();
     CInstance* made = GameHarness::InstancesOf(OBJECT_BULLET).back();
     EXPECT_NE(made, copied);

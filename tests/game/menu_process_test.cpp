@@ -54,8 +54,7 @@ TEST(MenuProcess, AMenuSessionSavesTheVolumesAndEnds)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs an X display";
-    if (!ShopSetsItsPause())
-        GTEST_SKIP() << "the shop's Create does not set its pause yet";
+    ASSERT_TRUE(ShopSetsItsPause()) << "the shop's Create sets its pause, which the menu's keys read";
     Bundle bundle(VANTREL_EXECUTABLE);
     for (const char* name : {"game.unx", "audiogroup1.dat", "audiogroup2.dat"})
         std::filesystem::copy_file(std::string(VANTREL_BUILT_GAME_ASSETS) + "/" + name, bundle.Asset(name));
@@ -90,8 +89,7 @@ TEST(MenuProcess, AMenuSessionSavesTheVolumesAndEnds)
     EXPECT_EQ(IniValue(save, "Options", "SFX_Volume"), "\"0.600000\"") << save;
     EXPECT_EQ(IniValue(save, "Options", "Music_Volume"), "\"0.500000\"") << save;
     EXPECT_EQ(IniValue(save, "Base Stats", "Plvl"), "\"2.000000\"") << save;
-    if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
-        GTEST_SKIP() << "the built sound effects are silent placeholders";
+    ASSERT_FALSE(BuiltGameTest::BankIsSilent("audiogroup1.dat")) << "the game build refuses silent pieces";
     EXPECT_GT(BuiltGameTest::WavePeak(wave, 0), 1000) << "the menu's sounds are heard";
 }
 

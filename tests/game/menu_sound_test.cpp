@@ -62,8 +62,7 @@ void MenuSoundAlone()
     int half = BuiltGameTest::WavePeak(wave, before);
     test.m_game.Stop();
     std::filesystem::remove(wave);
-    if (BuiltGameTest::BankIsSilent("audiogroup1.dat"))
-        GTEST_SKIP() << "the built sound effects are silent placeholders";
+    ASSERT_FALSE(BuiltGameTest::BankIsSilent("audiogroup1.dat")) << "the game build refuses silent pieces";
     ASSERT_GT(full, 1000) << "the selection sound is heard at full volume";
     EXPECT_NEAR(double(half) / double(full), 0.5, 0.005) << half << " against " << full;
 }

@@ -11,6 +11,7 @@
 #include "script/builtin_table.h"
 #include "script/globals.h"
 #include "script/runtime_error.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -298,15 +299,7 @@ TEST_F(Presence, TimestampsAreUnixTimesInHalves)
 // A builtin row called as a script calls it.
 RValue CallRow(const char* name, std::vector<RValue> arguments)
 {
-    int32_t index = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-    RValue result = Undefined();
-    auto* global = reinterpret_cast<CInstance*>(g_GlobalObject);
-    if (index >= 0 && index < g_BuiltinFunctions.count)
-        g_BuiltinFunctions.rows[index].function(result, global, global, int(arguments.size()), arguments.data());
-    for (RValue& argument : arguments)
-        RValue_Release(&argument);
-    return result;
+    return Builtin_Call(name, std::move(arguments), reinterpret_cast<CInstance*>(g_GlobalObject));
 }
 
 TEST_F(Presence, UnixTimestampCountsSecondsAndPutsTheZoneBackOnEveryExit)

@@ -20,8 +20,8 @@
 #include "runner/frame_tick.h"
 #include "runner/run_state.h"
 #include "runner/window_events.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/private_x_server.h"
 
 namespace {
@@ -76,15 +76,7 @@ void Tick(int32_t frames)
 // The builtin's result as a number.
 double CallBuiltin(const char* name, std::vector<RValue> arguments)
 {
-    int32_t index = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-    if (index < 0)
-        return -1e9;
-    std::vector<RValue*> args;
-    for (RValue& a : arguments)
-        args.push_back(&a);
-    RValue result{};
-    CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), index, args.data());
+    RValue result = Builtin_Call(name, std::move(arguments));
     return result.kind == VALUE_REAL ? result.real : -1e9;
 }
 

@@ -17,8 +17,8 @@
 #include "gpu/vertex_format.h"
 #include "draw/graphics_registration.h"
 #include "gpu/matrix_builtins.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 
@@ -227,10 +227,8 @@ TEST_F(BatchTest, UnknownAndEmptyUserFormatsReserveNothing)
     testing::internal::CaptureStdout();
     EXPECT_EQ(Graphics_AllocVerts(PR_TRIANGLELIST, nullptr, 0x1000123u, 6), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid vertex format: 0x1000123\n");
-    RValue result = V_Real(0);
-    F_VertexFormatBegin(result, nullptr, nullptr, 0, nullptr);
-    F_VertexFormatEnd(result, nullptr, nullptr, 0, nullptr);
-    uint32_t empty = uint32_t(result.real);
+    Builtin_CallFunction(F_VertexFormatBegin);
+    uint32_t empty = uint32_t(Builtin_CallFunction(F_VertexFormatEnd).real);
     testing::internal::CaptureStdout();
     EXPECT_EQ(Graphics_AllocVerts(PR_TRIANGLELIST, nullptr, empty, 6), nullptr);
     testing::internal::GetCapturedStdout();
@@ -400,18 +398,11 @@ protected:
     // The builtin's number; it must raise nothing.
     static double Call(const char* name, std::vector<double> numbers)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
         std::vector<RValue> args;
         for (double x : numbers)
             args.push_back(V_Real(x));
-        std::vector<RValue*> pointers;
-        for (RValue& a : args)
-            pointers.push_back(&a);
         RValue result = V_Kind(VALUE_UNSET);
-        EXPECT_EQ(Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), index, pointers.data()); }),
-            "<none>")
-            << name;
+        EXPECT_EQ(Raised([&] { result = Builtin_Call(name, args); }), "<none>") << name;
         double x = RValue_Kind(&result) == VALUE_REAL ? result.real : 0;
         RValue_Release(&result);
         return x;

@@ -44,16 +44,16 @@ protected:
     static std::string Message(const char* name, std::initializer_list<RValue> args)
     {
         return Raised([&] {
-            RValue result = CameraTest_Call(name, args);
+            RValue result = Builtin_CallKeeping(name, args);
             RValue_Release(&result);
         });
     }
     // A vertex buffer of `count` vertices of 2 floats (x = i, y = 100 + i) and a colour: 12 bytes each.
     static int32_t Vertices(int32_t count, uint32_t* formatOut = nullptr)
     {
-        CameraTest_Call("vertex_format_begin", {});
-        CameraTest_Call("vertex_format_add_position", {});
-        CameraTest_Call("vertex_format_add_colour", {});
+        Builtin_CallKeeping("vertex_format_begin", {});
+        Builtin_CallKeeping("vertex_format_add_position", {});
+        Builtin_CallKeeping("vertex_format_add_colour", {});
         uint32_t format = uint32_t(Call("vertex_format_end", {}));
         int32_t b = int32_t(Call("vertex_create_buffer", {}));
         Call("vertex_begin", {V_Real(b), V_Real(format)});
@@ -180,14 +180,8 @@ TEST_F(BufferGpuBuiltins, VertexChecksRaiseInTheirOrder)
     };
     for (const Case& c : cases) {
         int32_t before = Buffer_CountLive();
-        int32_t index = -1;
-        ASSERT_TRUE(Code_Function_Find(c.name, &index));
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        std::vector<RValue> args = c.args;
         EXPECT_EQ(Raised([&] {
-            RValue result = V_Kind(VALUE_UNDEFINED);
-            function(result, nullptr, nullptr, int(args.size()), args.data());
+            RValue result = Builtin_Call(c.name, c.args);
             EXPECT_TRUE(RValue_Kind(&result) != VALUE_REAL || result.real <= 0) << c.message;
             RValue_Release(&result);
         }), c.message);
@@ -207,8 +201,7 @@ TEST_F(BufferGpuBuiltins, FrozenVertexBuffersAreRefused)
 {
     int32_t vb = Vertices(3);
     Call("vertex_freeze", {V_Real(vb)});
-    if (!VertexBuffer_Get(vb)->frozen)
-        GTEST_SKIP() << "no GL buffer objects here";
+    ASSERT_TRUE(VertexBuffer_Get(vb)->frozen) << "freezing moves the vertices into a GL buffer object";
     int32_t dest = int32_t(Call("buffer_create", {V_Real(8), V_Real(BUFFER_GROW), V_Real(1)}));
     EXPECT_EQ(Message("buffer_create_from_vertex_buffer", {V_Real(vb), V_Real(0), V_Real(1)}),
         "buffer_create_from_vertex_buffer: Can't create buffer from frozen vertex buffer.");

@@ -181,7 +181,7 @@ TEST_F(CameraFollow, AStringIsNoScriptReferenceButIsStoredWhenCaught)
         CatchingScope catching;
         CameraTest_Real("camera_set_begin_script", {V_Real(id), text});
     }
-    RValue stored = CameraTest_Call("camera_get_begin_script", {V_Real(id)});
+    RValue stored = Builtin_CallKeeping("camera_get_begin_script", {V_Real(id)});
     EXPECT_EQ(stored.kind, uint32_t(VALUE_STRING));
     EXPECT_EQ(V_Text(stored), "script");
     RValue_Release(&stored);

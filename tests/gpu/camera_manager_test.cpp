@@ -11,6 +11,7 @@
 #include "room/camera_builtins.h"
 #include "room_record/room.h"
 #include "support/scoped_room.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -250,8 +251,7 @@ TEST_F(CameraManagerTest, BuiltinArgumentChecks)
 TEST_F(CameraManagerTest, SetViewSetsEveryFieldAndMarksTheCamera)
 {
     auto call = [](std::vector<RValue> args) {
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        F_CameraSetView(result, nullptr, nullptr, int(args.size()), args.data());
+        RValue result = Builtin_CallFunction(F_CameraSetView, std::move(args));
         double value = result.kind == VALUE_REAL ? result.real : -12345.0;
         RValue_Release(&result);
         return value;
@@ -294,7 +294,7 @@ TEST_F(CameraManagerTest, ViewBuiltinsWorkOnTheRunningRoomsViews)
     EXPECT_EQ(CameraTest_Real("view_get_camera", {V_Real(9)}), 12.0);
     EXPECT_EQ(CameraTest_Real("view_get_camera", {V_Real(-1)}), 12.0);
     EXPECT_EQ(CameraTest_Real("view_get_wport", {V_Real(3)}), 200.0);
-    CameraTest_Call("view_set_hport", {V_Real(3), V_Real(99.6)});
+    Builtin_CallKeeping("view_set_hport", {V_Real(3), V_Real(99.6)});
     EXPECT_EQ(room.m_views[3].hport, 100);
     // The visible flag is the rounded value above 0, as the view_visible variable stores it.
     struct {
@@ -303,7 +303,7 @@ TEST_F(CameraManagerTest, ViewBuiltinsWorkOnTheRunningRoomsViews)
     } flags[] = {{0.2, false}, {0.5, false}, {0.51, true}, {1, true}, {-1, false}};
     for (const auto& row : flags) {
         room.m_views[2].visible = !row.visible;
-        CameraTest_Call("view_set_visible", {V_Real(2), V_Real(row.value)});
+        Builtin_CallKeeping("view_set_visible", {V_Real(2), V_Real(row.value)});
         EXPECT_EQ(room.m_views[2].visible, row.visible) << row.value;
         EXPECT_EQ(CameraTest_Real("view_get_visible", {V_Real(2)}), row.visible ? 1.0 : 0.0) << row.value;
     }

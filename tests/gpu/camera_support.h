@@ -9,6 +9,7 @@
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 // Empties the manager, list and all (its first-search index and default camera go back as at start).
@@ -26,23 +27,9 @@ inline int32_t CameraTest_Count()
     return count;
 }
 
-// Calls the registered builtin with the arguments; the result is the caller's to release.
-inline RValue CameraTest_Call(const char* name, std::initializer_list<RValue> arguments)
-{
-    int32_t index = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-    BuiltinFunction function = nullptr;
-    Function_GetInfo(index, nullptr, &function, nullptr);
-    std::vector<RValue> args(arguments);
-    RValue result = V_Kind(VALUE_UNDEFINED);
-    if (function)
-        function(result, nullptr, nullptr, int(args.size()), args.empty() ? nullptr : args.data());
-    return result;
-}
-
 inline double CameraTest_Real(const char* name, std::initializer_list<RValue> arguments)
 {
-    RValue result = CameraTest_Call(name, arguments);
+    RValue result = Builtin_CallKeeping(name, arguments);
     double value = result.kind == VALUE_REAL ? result.real : -12345.0;
     RValue_Release(&result);
     return value;

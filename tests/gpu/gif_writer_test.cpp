@@ -14,6 +14,7 @@
 #include "gpu/gif_writer.h"
 #include "gpu/surface.h"
 #include "support/scratch_home.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
@@ -27,9 +28,7 @@ double CallGif(GifBuiltin f, std::vector<double> numbers)
     std::vector<RValue> args;
     for (double x : numbers)
         args.push_back(V_Real(x));
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    f(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    RValue result = Builtin_CallFunction(f, std::move(args));
     EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
     return result.real;
 }
@@ -269,10 +268,7 @@ TEST(GifSave, WritesTheFileIntoTheSaveArea)
     int32_t surface = FilledSurface(8, 8, [](int32_t, int32_t) { return 0x00FF00u; });
     int32_t gif = static_cast<int32_t>(CallGif(F_GifOpen, {8, 8}));
     EXPECT_EQ(CallGif(F_GifAddSurface, {double(gif), double(surface), 1, 0, 0, 0}), 0);
-    std::vector<RValue> args = {V_Real(gif), V_String("clips/first.gif")};
-    RValue result{};
-    F_GifSave(result, nullptr, nullptr, 2, args.data());
-    RValue_Release(&args[1]);
+    RValue result = Builtin_CallFunction(F_GifSave, {V_Real(gif), V_String("clips/first.gif")});
     EXPECT_EQ(result.real, 0);
     std::string bytes = ReadWholeFile(SaveArea_PathOf("clips/first.gif"));
     EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
@@ -284,9 +280,7 @@ TEST(GifSave, WritesTheFileIntoTheSaveArea)
 
     // A name that cannot be written (a directory is there) answers -1 and still frees the entry.
     ASSERT_TRUE(Directory_Create(&SaveArea_PathOf("clips/taken.gif")[0]));
-    args = {V_Real(gif), V_String("clips/taken.gif")};
-    F_GifSave(result, nullptr, nullptr, 2, args.data());
-    RValue_Release(&args[1]);
+    result = Builtin_CallFunction(F_GifSave, {V_Real(gif), V_String("clips/taken.gif")});
     EXPECT_EQ(result.real, -1);
     EXPECT_EQ(Buffer_CountLive(), 0);
     EXPECT_EQ(CallGif(F_GifSave, {double(gif)}), -1);

@@ -42,7 +42,7 @@ protected:
     }
     static std::vector<double> Reals(const char* name)
     {
-        RValue r = CameraTest_Call(name, {});
+        RValue r = Builtin_CallKeeping(name, {});
         std::vector<double> out;
         if (RValue_Kind(&r) == VALUE_ARRAY)
             for (int i = 0; i < r.arr->m_length; i++)
@@ -136,20 +136,16 @@ TEST_F(GpuStateBuiltins, WrongCountsAndArraysRaiseTheirTexts)
     };
     for (const Case& c : cases) {
         std::string message = Raised([&] {
-            int32_t index = -1;
-            ASSERT_TRUE(Code_Function_Find(c.name, &index));
-            BuiltinFunction f = nullptr;
-            Function_GetInfo(index, nullptr, &f, nullptr);
             RValue args[4] = {V_Real(1), V_Real(1), V_Real(1), V_Real(1)};
-            RValue result = V_Real(0);
-            f(result, nullptr, nullptr, c.argc, args);
+            RValue result = Builtin_CallIndex(Builtin_Index(c.name), c.argc, args);
+            RValue_Release(&result);
         });
         EXPECT_EQ(message, c.message) << c.name;
     }
     EXPECT_EQ(GPUState_GetRenderState(RS_ALPHABLENDENABLE), 1u); // the start-up value, untouched
     RValue three = Array(1, 2, 3);
-    EXPECT_EQ(Raised([&] { CameraTest_Call("gpu_set_fog", {three}); }), "gpu_set_fog() - invalid array (must be 4 values)");
-    EXPECT_EQ(Raised([&] { CameraTest_Call("gpu_set_blendmode_ext_sepalpha", {V_Real(3)}); }),
+    EXPECT_EQ(Raised([&] { Builtin_CallKeeping("gpu_set_fog", {three}); }), "gpu_set_fog() - invalid array (must be 4 values)");
+    EXPECT_EQ(Raised([&] { Builtin_CallKeeping("gpu_set_blendmode_ext_sepalpha", {V_Real(3)}); }),
         "gpu_set_blendmode_ext_sepalpha() - invalid array (must be 4 values)");
     RValue_Release(&three);
 }
@@ -218,7 +214,7 @@ TEST_F(GpuStateBuiltins, SamplerKeysNameTheirStage)
 // A caught error from gpu_set_state must not keep the data-structure lock from other threads.
 TEST_F(GpuStateBuiltins, AnInvalidMapRaisesAndLeavesTheLockFree)
 {
-    EXPECT_EQ(Raised([] { CameraTest_Call("gpu_set_state", {V_Real(9999)}); }),
+    EXPECT_EQ(Raised([] { Builtin_CallKeeping("gpu_set_state", {V_Real(9999)}); }),
         "gpu_set_state() - ds_map index is invalid");
     auto took = std::make_shared<std::atomic<bool>>(false);
     std::thread other([took] {

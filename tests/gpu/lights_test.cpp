@@ -9,18 +9,10 @@
 #include "gpu/gpu_state.h"
 #include "gpu/lights.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
-
-using Builtin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
-
-RValue Call(Builtin f, std::vector<RValue> args = {})
-{
-    RValue result = V_Real(-1.0);
-    f(result, nullptr, nullptr, int(args.size()), args.data());
-    return result;
-}
 
 class LightsTest : public ::testing::Test {
 protected:
@@ -32,7 +24,7 @@ protected:
 
 TEST_F(LightsTest, DirectionalLightInBothForms)
 {
-    Call(F_DrawLightDefineDirection, {V_Real(0), V_Real(0), V_Real(0), V_Real(2), V_Real(0xFFFFFF)});
+    Builtin_CallFunction(F_DrawLightDefineDirection, {V_Real(0), V_Real(0), V_Real(0), V_Real(2), V_Real(0xFFFFFF)});
     const float* d = g_Lights.direction[0];
     EXPECT_EQ(d[0], 0.0f);
     EXPECT_EQ(d[1], 0.0f);
@@ -44,7 +36,7 @@ TEST_F(LightsTest, DirectionalLightInBothForms)
     EXPECT_EQ(v[3], 0.0f);
     EXPECT_EQ(g_LightEnv.range[0], 1000000.0f);
     EXPECT_EQ(g_LightEnv.colour[0][0], 1.0f);
-    RValue got = Call(F_DrawLightGet, {V_Real(0)});
+    RValue got = Builtin_CallFunction(F_DrawLightGet, {V_Real(0)});
     ASSERT_EQ(RValue_Kind(&got), uint32_t(VALUE_ARRAY));
     ASSERT_EQ(got.arr->m_length, 7);
     const double expected[7] = {0, 0, 0, 0, -1, 1, 4294967295.0};
@@ -55,7 +47,7 @@ TEST_F(LightsTest, DirectionalLightInBothForms)
 
 TEST_F(LightsTest, ZeroDirectionAddsNothing)
 {
-    Call(F_DrawLightDefineDirection, {V_Real(1), V_Real(0), V_Real(0), V_Real(0), V_Real(0xFF)});
+    Builtin_CallFunction(F_DrawLightDefineDirection, {V_Real(1), V_Real(0), V_Real(0), V_Real(0), V_Real(0xFF)});
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(g_Lights.direction[1][i], 0.0f) << i;
         EXPECT_EQ(g_LightEnv.vector[1][i], 0.0f) << i;
@@ -65,21 +57,21 @@ TEST_F(LightsTest, ZeroDirectionAddsNothing)
 
 TEST_F(LightsTest, PointRangeZeroAndCounts)
 {
-    Call(F_DrawLightDefinePoint, {V_Real(2), V_Real(1), V_Real(2), V_Real(3), V_Real(0), V_Real(0xFF)});
+    Builtin_CallFunction(F_DrawLightDefinePoint, {V_Real(2), V_Real(1), V_Real(2), V_Real(3), V_Real(0), V_Real(0xFF)});
     EXPECT_EQ(g_Lights.posRange[2][3], 0.0f);
     EXPECT_EQ(g_LightEnv.range[2], 0.001f);
     EXPECT_EQ(g_LightEnv.vector[2][3], 1.0f);
     EXPECT_EQ(g_LightEnv.kind[2], 1);
-    Call(F_DrawLightDefineDirection, {V_Real(5), V_Real(1), V_Real(0), V_Real(0), V_Real(0xFF)});
+    Builtin_CallFunction(F_DrawLightDefineDirection, {V_Real(5), V_Real(1), V_Real(0), V_Real(0), V_Real(0xFF)});
     for (int light : {0, 2, 5})
-        Call(F_DrawLightEnable, {V_Real(light), V_Bool(true)});
+        Builtin_CallFunction(F_DrawLightEnable, {V_Real(light), V_Bool(true)});
     EXPECT_EQ(g_LightEnv.directionalCount, 2);
     EXPECT_EQ(g_LightEnv.pointCount, 1);
     EXPECT_EQ(g_LightEnv.lightCount, 2);
     EXPECT_EQ(g_LightEnv.lastEnabled, 5);
     EXPECT_EQ(g_LightEnv.enabledMask, 0x25u);
     EXPECT_EQ(g_Lights.enable[2], 1.0f);
-    Call(F_DrawLightEnable, {V_Real(5), V_Bool(false)});
+    Builtin_CallFunction(F_DrawLightEnable, {V_Real(5), V_Bool(false)});
     EXPECT_EQ(g_LightEnv.lastEnabled, 2);
     EXPECT_EQ(g_LightEnv.lightCount, 1);
 }
@@ -87,14 +79,14 @@ TEST_F(LightsTest, PointRangeZeroAndCounts)
 TEST_F(LightsTest, IndexAndCountErrors)
 {
     const char index[] = "Light index out of range - must be between 0 and 7 (inclusive)";
-    EXPECT_EQ(Raised([] { Call(F_DrawLightEnable, {V_Real(8), V_Bool(true)}); }), index);
-    EXPECT_EQ(Raised([] { Call(F_DrawLightDefineDirection, {V_Real(-1), V_Real(0), V_Real(0), V_Real(1), V_Real(0)}); }),
+    EXPECT_EQ(Raised([] { Builtin_CallFunction(F_DrawLightEnable, {V_Real(8), V_Bool(true)}); }), index);
+    EXPECT_EQ(Raised([] { Builtin_CallFunction(F_DrawLightDefineDirection, {V_Real(-1), V_Real(0), V_Real(0), V_Real(1), V_Real(0)}); }),
         index);
-    EXPECT_EQ(Raised([] { Call(F_DrawLightDefinePoint, {V_Real(8), V_Real(0), V_Real(0), V_Real(1), V_Real(1), V_Real(0)}); }),
+    EXPECT_EQ(Raised([] { Builtin_CallFunction(F_DrawLightDefinePoint, {V_Real(8), V_Real(0), V_Real(0), V_Real(1), V_Real(1), V_Real(0)}); }),
         index);
     EXPECT_EQ(g_LightEnv.enabledMask, 0u);
-    EXPECT_EQ(Raised([] { Call(F_DrawLightGet); }), "draw_light_get() - wrong number of arguments - should take light index");
-    EXPECT_EQ(Raised([] { Call(F_DrawLightGet, {V_Real(9)}); }), "draw_light_get() - light index out of range");
+    EXPECT_EQ(Raised([] { Builtin_CallFunction(F_DrawLightGet); }), "draw_light_get() - wrong number of arguments - should take light index");
+    EXPECT_EQ(Raised([] { Builtin_CallFunction(F_DrawLightGet, {V_Real(9)}); }), "draw_light_get() - light index out of range");
 }
 
 TEST(LightsRegistration, RowsInOrderWithTheirCounts)
@@ -114,15 +106,15 @@ TEST(LightsRegistration, RowsInOrderWithTheirCounts)
 
 TEST_F(LightsTest, AmbientAndLightingSwitch)
 {
-    EXPECT_EQ(Call(F_DrawLightGetAmbient).real, 4294967295.0);
-    Call(F_DrawLightDefineAmbient, {V_Real(0x0080FF)});
-    EXPECT_EQ(Call(F_DrawLightGetAmbient).real, double(0x0080FF));
+    EXPECT_EQ(Builtin_CallFunction(F_DrawLightGetAmbient).real, 4294967295.0);
+    Builtin_CallFunction(F_DrawLightDefineAmbient, {V_Real(0x0080FF)});
+    EXPECT_EQ(Builtin_CallFunction(F_DrawLightGetAmbient).real, double(0x0080FF));
     EXPECT_EQ(g_LightEnv.ambient[0], 1.0f);
     EXPECT_FLOAT_EQ(g_LightEnv.ambient[1], 128.0f / 255.0f);
     EXPECT_EQ(g_LightEnv.ambient[3], 1.0f);
-    EXPECT_EQ(Call(F_DrawGetLighting).real, 0.0);
-    Call(F_DrawSetLighting, {V_Bool(true)});
-    EXPECT_EQ(Call(F_DrawGetLighting).real, 1.0);
+    EXPECT_EQ(Builtin_CallFunction(F_DrawGetLighting).real, 0.0);
+    Builtin_CallFunction(F_DrawSetLighting, {V_Bool(true)});
+    EXPECT_EQ(Builtin_CallFunction(F_DrawGetLighting).real, 1.0);
     EXPECT_EQ(GPUState_GetRenderState(RS_LIGHTING), 1u);
-    Call(F_DrawSetLighting, {V_Bool(false)});
+    Builtin_CallFunction(F_DrawSetLighting, {V_Bool(false)});
 }

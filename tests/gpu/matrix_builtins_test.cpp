@@ -28,7 +28,7 @@ protected:
     // The result as a matrix (must be an array of 16).
     Matrix Call(const char* name, std::initializer_list<RValue> args)
     {
-        RValue result = CameraTest_Call(name, args);
+        RValue result = Builtin_CallKeeping(name, args);
         Matrix m{};
         EXPECT_EQ(ScriptMatrix_Length(&result), 16) << name;
         ScriptMatrix_Read(&result, &m);
@@ -89,7 +89,7 @@ TEST_F(MatrixBuiltins, MultiplyAppliesTheFirstMatrixFirst)
 
 TEST_F(MatrixBuiltins, TransformVertexRefusesArraysShorterThanAMatrix)
 {
-    RValue result = CameraTest_Call("matrix_transform_vertex", {Array(Translation(1, 2, 3)), R(1), R(2), R(3)});
+    RValue result = Builtin_CallKeeping("matrix_transform_vertex", {Array(Translation(1, 2, 3)), R(1), R(2), R(3)});
     ASSERT_EQ(result.kind, uint32_t(VALUE_ARRAY));
     ASSERT_EQ(RefDynamicArrayOfRValue::Length(result.arr), 3);
     for (int i = 0; i < 3; i++)

@@ -14,6 +14,7 @@
 #include "gpu/lights.h"
 #include "gpu/shader_manager.h"
 #include "gpu/vertex_format.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 
@@ -67,8 +68,8 @@ using Builtin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
 
 void Light(Builtin f, std::vector<RValue> args)
 {
-    RValue result = V_Real(0);
-    f(result, nullptr, nullptr, int(args.size()), args.data());
+    RValue result = Builtin_CallFunction(f, std::move(args));
+    RValue_Release(&result);
 }
 
 void EnableLight(int light)
@@ -137,18 +138,15 @@ TEST_F(ProgramChoiceTest, LightsPickTheLitClassAndFillEmptySlots)
 
 TEST_F(ProgramChoiceTest, AUserFormatWithoutColourDrawsNothingWithoutAGameShader)
 {
-    RValue r = V_Real(0);
-    F_VertexFormatBegin(r, nullptr, nullptr, 0, nullptr);
-    F_VertexFormatAddPosition3D(r, nullptr, nullptr, 0, nullptr);
-    F_VertexFormatAddTexcoord(r, nullptr, nullptr, 0, nullptr);
-    F_VertexFormatEnd(r, nullptr, nullptr, 0, nullptr);
-    EXPECT_EQ(DrawWith(uint32_t(r.real), 20), 0u);
+    Builtin_CallFunction(F_VertexFormatBegin);
+    Builtin_CallFunction(F_VertexFormatAddPosition3D);
+    Builtin_CallFunction(F_VertexFormatAddTexcoord);
+    EXPECT_EQ(DrawWith(uint32_t(Builtin_CallFunction(F_VertexFormatEnd).real), 20), 0u);
     // Position and colour: the colour-only family.
-    F_VertexFormatBegin(r, nullptr, nullptr, 0, nullptr);
-    F_VertexFormatAddPosition3D(r, nullptr, nullptr, 0, nullptr);
-    F_VertexFormatAddColour(r, nullptr, nullptr, 0, nullptr);
-    F_VertexFormatEnd(r, nullptr, nullptr, 0, nullptr);
-    EXPECT_EQ(DrawWith(uint32_t(r.real), 16), Program(g_DefaultShaders.colour[0]));
+    Builtin_CallFunction(F_VertexFormatBegin);
+    Builtin_CallFunction(F_VertexFormatAddPosition3D);
+    Builtin_CallFunction(F_VertexFormatAddColour);
+    EXPECT_EQ(DrawWith(uint32_t(Builtin_CallFunction(F_VertexFormatEnd).real), 16), Program(g_DefaultShaders.colour[0]));
 }
 
 TEST_F(ProgramChoiceTest, UnchangedMatricesAreUploadedOncePerProgram)

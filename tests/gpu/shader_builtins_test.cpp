@@ -116,20 +116,20 @@ TEST_F(ShaderBuiltins, UniformUploadsTakeWhatTheUniformHolds)
     EXPECT_EQ(read[15], 16.0f);
 
     RValue empty = Array();
-    EXPECT_EQ(Raised([&] { CameraTest_Call("shader_set_uniform_f_array", {V_Real(pair), V_Real(3)}); }),
+    EXPECT_EQ(Raised([&] { Builtin_CallKeeping("shader_set_uniform_f_array", {V_Real(pair), V_Real(3)}); }),
         "Illegal argument type");
-    EXPECT_EQ(Raised([&] { CameraTest_Call("shader_set_uniform_f_array", {V_Real(pair), empty}); }),
+    EXPECT_EQ(Raised([&] { Builtin_CallKeeping("shader_set_uniform_f_array", {V_Real(pair), empty}); }),
         "Illegal array count");
     RValue fifteen = Array(1, 2, 3);
-    EXPECT_EQ(Raised([&] { CameraTest_Call("shader_set_uniform_matrix_array", {V_Real(m), fifteen}); }),
+    EXPECT_EQ(Raised([&] { Builtin_CallKeeping("shader_set_uniform_matrix_array", {V_Real(m), fifteen}); }),
         "Illegal array count");
     RValue_Release(&empty);
     RValue_Release(&fifteen);
-    EXPECT_EQ(Raised([] { CameraTest_Call("shader_get_name", {V_Real(99)}); }), "Illegal shader index 99");
-    EXPECT_EQ(Raised([] { CameraTest_Call("shader_set", {V_Real(99)}); }), "Illegal shader handle");
+    EXPECT_EQ(Raised([] { Builtin_CallKeeping("shader_get_name", {V_Real(99)}); }), "Illegal shader index 99");
+    EXPECT_EQ(Raised([] { Builtin_CallKeeping("shader_set", {V_Real(99)}); }), "Illegal shader handle");
     EXPECT_EQ(Real("shader_current", {}), 0.0);
     EXPECT_EQ(Real("shader_is_compiled", {V_Real(1)}), 1.0);
-    RValue name = CameraTest_Call("shader_get_name", {V_Real(1)});
+    RValue name = Builtin_CallKeeping("shader_get_name", {V_Real(1)});
     EXPECT_EQ(V_Text(name), "shd_second");
     RValue_Release(&name);
 }

@@ -42,9 +42,9 @@ protected:
     // A format of the adders named, in order.
     static uint32_t Format(std::initializer_list<const char*> adders)
     {
-        CameraTest_Call("vertex_format_begin", {});
+        Builtin_CallKeeping("vertex_format_begin", {});
         for (const char* adder : adders)
-            CameraTest_Call(adder, {});
+            Builtin_CallKeeping(adder, {});
         return uint32_t(CameraTest_Real("vertex_format_end", {}));
     }
     static double Call(const char* name, std::initializer_list<RValue> args)
@@ -72,9 +72,9 @@ TEST_F(VertexBufferTest, SizesAndRefusedSizes)
     // Above 2^31 - 1 bytes nothing is made (-1 once read as an unsigned 4 GiB).
     EXPECT_EQ(Call("vertex_create_buffer_ext", {V_Real(-1)}), -1.0);
     EXPECT_EQ(Call("vertex_create_buffer_ext", {V_Real(3e9)}), -1.0);
-    EXPECT_EQ(Raised([] { CameraTest_Call("vertex_create_buffer", {V_Real(1)}); }),
+    EXPECT_EQ(Raised([] { Builtin_CallKeeping("vertex_create_buffer", {V_Real(1)}); }),
         "vertex_create_buffer: Illegal argument count");
-    EXPECT_EQ(Raised([] { CameraTest_Call("vertex_get_buffer_size", {V_Real(7)}); }),
+    EXPECT_EQ(Raised([] { Builtin_CallKeeping("vertex_get_buffer_size", {V_Real(7)}); }),
         "Vertex Buffer index is out of range");
 }
 
@@ -179,8 +179,8 @@ TEST_F(VertexBufferTest, TypeWritersTakeAnyUsageWithoutOrderWarnings)
     }
 
     // Four bytes into an element of normal usage.
-    CameraTest_Call("vertex_format_begin", {});
-    CameraTest_Call("vertex_format_add_custom", {V_Real(6), V_Real(3)});
+    Builtin_CallKeeping("vertex_format_begin", {});
+    Builtin_CallKeeping("vertex_format_add_custom", {V_Real(6), V_Real(3)});
     uint32_t bytes = uint32_t(CameraTest_Real("vertex_format_end", {}));
     double b = Call("vertex_create_buffer", {});
     Call("vertex_begin", {V_Real(b), V_Real(bytes)});
@@ -241,8 +241,8 @@ TEST_F(VertexBufferTest, DirectFormsAppendInCallOrder)
 
 TEST_F(VertexBufferTest, ReleaseWritersAppendAndStayInsideTheirBlock)
 {
-    CameraTest_Call("vertex_format_begin", {});
-    CameraTest_Call("vertex_format_add_custom", {V_Real(1), V_Real(9)}); // one float
+    Builtin_CallKeeping("vertex_format_begin", {});
+    Builtin_CallKeeping("vertex_format_add_custom", {V_Real(1), V_Real(9)}); // one float
     uint32_t one = uint32_t(CameraTest_Real("vertex_format_end", {}));
     double b = Call("vertex_create_buffer_ext", {V_Real(0)});
     Call("vertex_begin", {V_Real(b), V_Real(one)});

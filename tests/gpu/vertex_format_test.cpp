@@ -9,22 +9,14 @@
 #include "gpu/gl_api.h"
 #include "gpu/vertex_format.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
 
-using Builtin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
-
-RValue Call(Builtin f, std::vector<RValue> args = {})
-{
-    RValue result = V_Real(-1.0);
-    f(result, nullptr, nullptr, int(args.size()), args.data());
-    return result;
-}
-
 uint32_t End()
 {
-    return uint32_t(Call(F_VertexFormatEnd).real);
+    return uint32_t(Builtin_CallFunction(F_VertexFormatEnd).real);
 }
 
 class VertexFormatTest : public ::testing::Test {
@@ -42,12 +34,12 @@ protected:
 TEST_F(VertexFormatTest, PositionColourTexcoordLayoutAndGLTable)
 {
     uint32_t before = 0;
-    Call(F_VertexFormatBegin);
+    Builtin_CallFunction(F_VertexFormatBegin);
     before = End(); // ids count every format ended in the process
-    Call(F_VertexFormatBegin);
-    Call(F_VertexFormatAddPosition);
-    Call(F_VertexFormatAddColour);
-    Call(F_VertexFormatAddTexcoord);
+    Builtin_CallFunction(F_VertexFormatBegin);
+    Builtin_CallFunction(F_VertexFormatAddPosition);
+    Builtin_CallFunction(F_VertexFormatAddColour);
+    Builtin_CallFunction(F_VertexFormatAddTexcoord);
     uint32_t id = End();
     EXPECT_EQ(id, before + 1);
     EXPECT_TRUE(before & VERTEX_FORMAT_USER);
@@ -73,7 +65,7 @@ TEST_F(VertexFormatTest, PositionColourTexcoordLayoutAndGLTable)
         EXPECT_EQ(f->glTable[i].usageIndex, expected[i].index) << i;
     }
     // An empty format is ended with stride 0.
-    Call(F_VertexFormatBegin);
+    Builtin_CallFunction(F_VertexFormatBegin);
     EXPECT_EQ(VertexFormat_Find(End())->stride, 0);
 }
 
@@ -81,28 +73,28 @@ TEST_F(VertexFormatTest, FirstFormatsOfARunGetTheUserIds)
 {
     VertexFormat_FreeAll();
     VertexFormat_InitTable(); // as at process start
-    Call(F_VertexFormatBegin);
+    Builtin_CallFunction(F_VertexFormatBegin);
     EXPECT_EQ(End(), 16777216u);
-    Call(F_VertexFormatBegin);
+    Builtin_CallFunction(F_VertexFormatBegin);
     EXPECT_EQ(End(), 16777217u);
 }
 
 TEST_F(VertexFormatTest, BuilderRefusals)
 {
-    EXPECT_EQ(Raised([] { Call(F_VertexFormatAddNormal); }), "vertex_format_add_normal(): haven't started a new format.");
-    EXPECT_EQ(Raised([] { Call(F_VertexFormatAddCustom, {V_Real(2), V_Real(1)}); }),
+    EXPECT_EQ(Raised([] { Builtin_CallFunction(F_VertexFormatAddNormal); }), "vertex_format_add_normal(): haven't started a new format.");
+    EXPECT_EQ(Raised([] { Builtin_CallFunction(F_VertexFormatAddCustom, {V_Real(2), V_Real(1)}); }),
         "vertex_format_add_custom(): haven't started a new format.");
-    EXPECT_EQ(Raised([] { Call(F_VertexFormatEnd); }),
+    EXPECT_EQ(Raised([] { Builtin_CallFunction(F_VertexFormatEnd); }),
         "vertex_format_end(): Can't end format, you haven't started one yet.");
-    Call(F_VertexFormatBegin);
-    EXPECT_EQ(Raised([] { Call(F_VertexFormatBegin); }),
+    Builtin_CallFunction(F_VertexFormatBegin);
+    EXPECT_EQ(Raised([] { Builtin_CallFunction(F_VertexFormatBegin); }),
         "vertex_format_begin(): Can't start a new format, still creating another one.");
-    EXPECT_EQ(Raised([] { Call(F_VertexFormatBegin, {V_Real(1)}); }), "vertex_format_begin(): Illegal argument count");
+    EXPECT_EQ(Raised([] { Builtin_CallFunction(F_VertexFormatBegin, {V_Real(1)}); }), "vertex_format_begin(): Illegal argument count");
     for (int i = 0; i < 32; i++)
-        Call(F_VertexFormatAddNormal);
-    EXPECT_EQ(Raised([] { Call(F_VertexFormatAddNormal); }), "vertex_format_add_normal(): Too many elements");
-    EXPECT_EQ(Raised([] { Call(F_VertexFormatAddPosition3D); }), "vertex_format_add_position_3d(): Too many elements");
-    EXPECT_EQ(Raised([] { Call(F_VertexFormatAddCustom, {V_Real(1), V_Real(1)}); }),
+        Builtin_CallFunction(F_VertexFormatAddNormal);
+    EXPECT_EQ(Raised([] { Builtin_CallFunction(F_VertexFormatAddNormal); }), "vertex_format_add_normal(): Too many elements");
+    EXPECT_EQ(Raised([] { Builtin_CallFunction(F_VertexFormatAddPosition3D); }), "vertex_format_add_position_3d(): Too many elements");
+    EXPECT_EQ(Raised([] { Builtin_CallFunction(F_VertexFormatAddCustom, {V_Real(1), V_Real(1)}); }),
         "vertex_format_add_custom(): Too many elements");
     const VertexFormat* f = VertexFormat_Find(End());
     ASSERT_NE(f, nullptr);
@@ -113,17 +105,17 @@ TEST_F(VertexFormatTest, BuilderRefusals)
 
 TEST_F(VertexFormatTest, CustomTypesAndUsages)
 {
-    Call(F_VertexFormatBegin);
+    Builtin_CallFunction(F_VertexFormatBegin);
     struct Case {
         double type, usage;
         const char* message;
     } refused[] = {{0, 1, "vertex_format_add_custom(): illegal types"}, {7, 1, "vertex_format_add_custom(): illegal types"},
         {1, 0, "vertex_format_add_custom(): illegal usage"}, {1, 15, "vertex_format_add_custom(): illegal usage"}};
     for (const Case& c : refused)
-        EXPECT_EQ(Raised([&] { Call(F_VertexFormatAddCustom, {V_Real(c.type), V_Real(c.usage)}); }), c.message);
-    Call(F_VertexFormatAddCustom, {V_Real(2), V_Real(5)});
-    Call(F_VertexFormatAddCustom, {V_Real(6), V_Real(9)});
-    Call(F_VertexFormatAddCustom, {V_Real(4), V_Real(6)});
+        EXPECT_EQ(Raised([&] { Builtin_CallFunction(F_VertexFormatAddCustom, {V_Real(c.type), V_Real(c.usage)}); }), c.message);
+    Builtin_CallFunction(F_VertexFormatAddCustom, {V_Real(2), V_Real(5)});
+    Builtin_CallFunction(F_VertexFormatAddCustom, {V_Real(6), V_Real(9)});
+    Builtin_CallFunction(F_VertexFormatAddCustom, {V_Real(4), V_Real(6)});
     const VertexFormat* f = VertexFormat_Find(End());
     ASSERT_EQ(f->elementCount, 3);
     EXPECT_EQ(f->elements[0].usage, 4);
@@ -139,17 +131,17 @@ TEST_F(VertexFormatTest, DeletedFormatsAreNotFoundAlsoFromTheCache)
 {
     uint32_t ids[3];
     for (uint32_t& id : ids) {
-        Call(F_VertexFormatBegin);
-        Call(F_VertexFormatAddPosition);
+        Builtin_CallFunction(F_VertexFormatBegin);
+        Builtin_CallFunction(F_VertexFormatAddPosition);
         id = End();
     }
     ASSERT_NE(VertexFormat_Find(ids[1]), nullptr); // now cached
-    Call(F_VertexFormatDelete, {V_Real(double(ids[1]))});
+    Builtin_CallFunction(F_VertexFormatDelete, {V_Real(double(ids[1]))});
     EXPECT_EQ(VertexFormat_Find(ids[1]), nullptr);
     EXPECT_FALSE(VertexFormat_Exists(ids[1]));
     EXPECT_NE(VertexFormat_Find(ids[0]), nullptr);
     EXPECT_NE(VertexFormat_Find(ids[2]), nullptr);
-    Call(F_VertexFormatDelete, {V_Real(12345.0)}); // unknown: nothing
+    Builtin_CallFunction(F_VertexFormatDelete, {V_Real(12345.0)}); // unknown: nothing
     EXPECT_EQ(VertexFormat_Count(), 2);
     // Ids 128 apart share a bucket and are told apart by id.
     EXPECT_EQ(VertexFormat_Find(ids[0] + 128), nullptr);
@@ -177,8 +169,8 @@ TEST(VertexFormatRegistration, RowsInOrderWithTheirCounts)
 // the size, or running on from the start when wrapping, a word split across the end included.
 TEST_F(VertexFormatTest, SwapEndianReversesEveryElementWord)
 {
-    Call(F_VertexFormatBegin);
-    Call(F_VertexFormatAddPosition);
+    Builtin_CallFunction(F_VertexFormatBegin);
+    Builtin_CallFunction(F_VertexFormatAddPosition);
     const VertexFormat* f = VertexFormat_Find(End());
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->stride, 8);

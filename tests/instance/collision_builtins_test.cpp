@@ -12,8 +12,8 @@
 #include "instance/collision_builtins.h"
 #include "instance/collision_query.h"
 #include "instance/game_builtins.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 class CollisionBuiltins : public CollisionWorld {
@@ -35,20 +35,9 @@ protected:
         Code_Function_Free();
         CollisionWorld::TearDown();
     }
-    RValue Call(CInstance* self, CInstance* other, const char* name, std::vector<RValue> args)
-    {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        std::vector<RValue*> pointers;
-        for (RValue& arg : args)
-            pointers.push_back(&arg);
-        CallBuiltinByIndex(self, other, result, int(args.size()), index, pointers.data());
-        return result;
-    }
     double Real(CInstance* self, const char* name, std::vector<RValue> args, CInstance* other = nullptr)
     {
-        RValue result = Call(self, other, name, std::move(args));
+        RValue result = Builtin_CallWith(self, other, name, std::move(args));
         EXPECT_EQ(result.kind, VALUE_REAL) << name;
         return result.real;
     }
@@ -113,11 +102,11 @@ TEST_F(CollisionBuiltins, PlaceAndPositionForms)
     for (bool tree : {false, true}) {
         if (tree)
             Collision_PrepareTree(COLLISION_TARGET_ALL, nullptr);
-        RValue hit = Call(a, b, "position_meeting", {V_Real(45.5), V_Real(5), V_Real(-3)});
+        RValue hit = Builtin_CallWith(a, b, "position_meeting", {V_Real(45.5), V_Real(5), V_Real(-3)});
         EXPECT_EQ(hit.kind, VALUE_BOOL);
         EXPECT_EQ(hit.real, 1.0) << tree;
         EXPECT_TRUE(RValue_ToBool(&hit)) << "a condition on the result holds";
-        RValue miss = Call(a, b, "position_meeting", {V_Real(20), V_Real(5), V_Real(-2)});
+        RValue miss = Builtin_CallWith(a, b, "position_meeting", {V_Real(20), V_Real(5), V_Real(-2)});
         EXPECT_EQ(miss.real, 0.0) << tree;
         EXPECT_FALSE(RValue_ToBool(&miss));
         EXPECT_TRUE(F_PositionMeeting(a, b, -2, 40.9f, 0.2f)) << tree;
@@ -159,7 +148,7 @@ TEST_F(CollisionBuiltins, PositionMeetingAsksTheMaskOfLiveInstancesOnly)
         for (const Case& c : cases) {
             int32_t target = tree ? int32_t(COLLISION_TARGET_ALL) : c.instance->i_id;
             EXPECT_EQ(Collision_PrepareTree(target, nullptr), tree ? COLLISION_USE_TREE : COLLISION_SCAN);
-            RValue result = Call(a, nullptr, "position_meeting", {V_Real(c.x), V_Real(c.y), V_Real(target)});
+            RValue result = Builtin_CallWith(a, nullptr, "position_meeting", {V_Real(c.x), V_Real(c.y), V_Real(target)});
             EXPECT_EQ(result.real, c.met ? 1.0 : 0.0) << c.x << "," << c.y << " tree " << tree;
             EXPECT_EQ(F_PositionMeeting(a, nullptr, target, c.x, c.y), c.met) << c.x << "," << c.y << " tree " << tree;
         }
@@ -190,9 +179,9 @@ TEST_F(CollisionBuiltins, ListFormsAppendAndCount)
     EXPECT_EQ(Items(list), (std::vector<double>{double(b->i_id), double(c->i_id)}));
 
     CatchingScope catching;
-    RValue result = Call(a, nullptr, "instance_position_list", {V_Real(1), V_Real(1), V_Real(-3), V_Real(12345),
+    RValue result = Builtin_CallWith(a, nullptr, "instance_position_list", {V_Real(1), V_Real(1), V_Real(-3), V_Real(12345),
                                                                 V_Bool(false)});
-    EXPECT_EQ(result.kind, VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_Unwritten(result)); // the raised error returned before anything was written
     EXPECT_TRUE(g_ErrorFlag);
     DsTable_Destroy(DS_KIND_LIST, list);
 }
@@ -201,7 +190,7 @@ TEST_F(CollisionBuiltins, MissingListRaises)
 {
     Place(m_base, m_box, 0, 0);
     std::string message = Raised([&] {
-        Call(nullptr, nullptr, "collision_point_list",
+        Builtin_CallWith(nullptr, nullptr, "collision_point_list",
              {V_Real(1), V_Real(1), V_Real(-3), V_Bool(false), V_Bool(false), V_Real(777), V_Bool(false)});
     });
     EXPECT_NE(message.find("Data structure with index does not exist."), std::string::npos) << message;
@@ -211,7 +200,7 @@ TEST_F(CollisionBuiltins, MissingListRaises)
 TEST_F(CollisionBuiltins, CallerThatIsNotAnInstance)
 {
     Place(m_base, m_box, 0, 0);
-    EXPECT_NE(Raised([&] { Call(nullptr, nullptr, "place_free", {V_Real(0), V_Real(0)}); }).find(
+    EXPECT_NE(Raised([&] { Builtin_CallWith(nullptr, nullptr, "place_free", {V_Real(0), V_Real(0)}); }).find(
                   "current self is not an instance"),
               std::string::npos);
     CatchingScope catching;

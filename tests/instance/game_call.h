@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/builtin_record.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 inline RValue Game_Call(BuiltinFunction f, CInstance* self, std::initializer_list<double> numbers, CInstance* other = nullptr)
@@ -12,9 +13,7 @@ inline RValue Game_Call(BuiltinFunction f, CInstance* self, std::initializer_lis
     std::vector<RValue> args;
     for (double n : numbers)
         args.push_back(V_Real(n));
-    RValue result = V_Kind(VALUE_UNDEFINED);
-    f(result, self, other, static_cast<int>(args.size()), args.data());
-    return result;
+    return Builtin_CallFunctionWith(self, other, f, std::move(args));
 }
 
 // The real result of the call; undefined gives NaN.

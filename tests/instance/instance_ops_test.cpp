@@ -17,6 +17,7 @@
 #include "runner/game_header.h"
 #include "core/debug_messages.h"
 #include "runner/room_request_builtins.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -99,13 +100,11 @@ TEST_F(InstanceOps, DestroyWithoutEventsRunsCleanUpAndAlaterDestroyRunsNothing)
     CInstance* instance = Run_InstanceCreate(m_a, 0, 0);
     s_log.clear();
     int32_t dead = g_MarkedInstanceCount;
-    RValue args[] = {V_Real(instance->i_id), V_Real(0)};
-    RValue result = V_Kind(VALUE_UNDEFINED);
-    F_InstanceDestroyBuiltin(result, instance, instance, 2, args);
+    RValue result = Builtin_CallFunction(F_InstanceDestroyBuiltin, {V_Real(instance->i_id), V_Real(0)}, instance);
     Run_InstanceDestroy(instance);
     EXPECT_EQ(s_log, (std::vector<std::string>{Line(0, instance->i_id, m_a, EVENT_CLEANUP, 0)}));
     EXPECT_EQ(g_MarkedInstanceCount, dead + 1);
-    EXPECT_EQ(result.kind, uint32_t(VALUE_UNDEFINED));
+    EXPECT_TRUE(Builtin_GivesUndefined(result));
 }
 
 TEST_F(InstanceOps, ANonInstanceIsRefused)
@@ -164,9 +163,7 @@ TEST_F(InstanceOps, CopyGetsItsOwnIdAndEventsOnlyWhenAsked)
     CInstance* caller = Run_InstanceCreate(m_a, 3, 4);
     caller->m_instanceFlags |= INSTANCE_FLAG_DESTROY_DONE;
     s_log.clear();
-    RValue no[] = {V_Real(0)};
-    RValue result = V_Kind(VALUE_UNDEFINED);
-    F_InstanceCopy(result, caller, caller, 1, no);
+    RValue result = Builtin_CallFunction(F_InstanceCopy, {V_Real(0)}, caller);
     CInstance* quiet = InstanceIdMap_Find(int32_t(result.real));
     ASSERT_NE(quiet, nullptr);
     EXPECT_NE(quiet, caller);
@@ -176,39 +173,32 @@ TEST_F(InstanceOps, CopyGetsItsOwnIdAndEventsOnlyWhenAsked)
     Run_InstanceDestroy(quiet);
     EXPECT_EQ(LinesOf(EVENT_DESTROY, 0).size(), 1u);
     s_log.clear();
-    RValue yes[] = {V_Real(1)};
-    F_InstanceCopy(result, caller, caller, 1, yes);
+    result = Builtin_CallFunction(F_InstanceCopy, {V_Real(1)}, caller);
     CInstance* loud = InstanceIdMap_Find(int32_t(result.real));
     ASSERT_NE(loud, nullptr);
     EXPECT_EQ(s_log, (std::vector<std::string>{Line(0, loud->i_id, m_a, EVENT_PRECREATE, 0),
                                               Line(0, loud->i_id, m_a, EVENT_CREATE, 0)}));
     EXPECT_TRUE(loud->m_instanceFlags & 0x4);
     g_RunRoom = nullptr;
-    F_InstanceCopy(result, caller, caller, 1, yes);
+    result = Builtin_CallFunction(F_InstanceCopy, {V_Real(1)}, caller);
     EXPECT_EQ(result.real, -1);
     g_RunRoom = Run_RoomRecord(0);
 }
 
 TEST_F(InstanceOps, BuiltinResultsOfCreation)
 {
-    RValue depth[] = {V_Real(1), V_Real(2), V_Real(0), V_Real(m_a)};
-    RValue result = V_Kind(VALUE_UNDEFINED);
-    F_InstanceCreateDepth(result, nullptr, nullptr, 4, depth);
+    RValue result = Builtin_CallFunction(F_InstanceCreateDepth, {V_Real(1), V_Real(2), V_Real(0), V_Real(m_a)});
     EXPECT_EQ(result.real, g_LastInstanceId);
-    RValue missing[] = {V_Real(1), V_Real(2), V_Real(0), V_Real(9999)};
     {
         CatchingScope catching;
-        F_InstanceCreateDepth(result, nullptr, nullptr, 4, missing);
+        result = Builtin_CallFunction(F_InstanceCreateDepth, {V_Real(1), V_Real(2), V_Real(0), V_Real(9999)});
         EXPECT_EQ(result.real, -1);
-        RValue layer[] = {V_Real(1), V_Real(2), V_Real(777), V_Real(m_a)};
-        F_InstanceCreateLayer(result, nullptr, nullptr, 4, layer);
+        result = Builtin_CallFunction(F_InstanceCreateLayer, {V_Real(1), V_Real(2), V_Real(777), V_Real(m_a)});
         EXPECT_EQ(result.real, -4);
     }
-    RValue byName[] = {V_Real(1), V_Real(2), V_String("Instances"), V_Real(m_a)};
     CLayerManager::AddLayer(g_RunRoom, 0, "instances");
-    F_InstanceCreateLayer(result, nullptr, nullptr, 4, byName);
+    result = Builtin_CallFunction(F_InstanceCreateLayer, {V_Real(1), V_Real(2), V_String("Instances"), V_Real(m_a)});
     EXPECT_EQ(result.real, g_LastInstanceId);
-    RValue_Release(&byName[2]);
 }
 
 // The requests only record a code; a missing room never stays pending.
@@ -302,15 +292,12 @@ TEST_F(InstanceOps, WithTheInstanceReferenceOptionCreationGivesTheInstance)
 {
     uint32_t saved = g_GameHeader.infoFlags;
     g_GameHeader.infoFlags |= HEADER_FLAG_SCRIPT_OBJECTS;
-    RValue made[] = {V_Real(1), V_Real(2), V_Real(0), V_Real(m_a)};
-    RValue result = V_Kind(VALUE_UNDEFINED);
-    F_InstanceCreateDepth(result, nullptr, nullptr, 4, made);
+    RValue result = Builtin_CallFunction(F_InstanceCreateDepth, {V_Real(1), V_Real(2), V_Real(0), V_Real(m_a)});
     EXPECT_EQ(result.kind, uint32_t(VALUE_OBJECT));
     EXPECT_EQ(result.obj, InstanceIdMap_Find(g_LastInstanceId));
-    RValue missing[] = {V_Real(1), V_Real(2), V_Real(0), V_Real(9999)};
     {
         CatchingScope catching;
-        F_InstanceCreateDepth(result, nullptr, nullptr, 4, missing);
+        result = Builtin_CallFunction(F_InstanceCreateDepth, {V_Real(1), V_Real(2), V_Real(0), V_Real(9999)});
     }
     EXPECT_EQ(result.kind, uint32_t(VALUE_OBJECT));
     EXPECT_EQ(result.obj, nullptr);

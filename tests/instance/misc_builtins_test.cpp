@@ -21,6 +21,7 @@
 #include "debugger/debug_builtins.h"
 #include "script/event_state.h"
 #include "support/room_fixture.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -38,24 +39,12 @@ void RegisterMiscLine()
     Misc_RegisterDateFunctions();
 }
 
-BuiltinFunction MiscBuiltin(const char* name)
+RValue CallMisc(const char* name, CInstance* self, std::vector<RValue> args)
 {
     int32_t index = -1;
     if (!Code_Function_Find(name, &index))
         RegisterMiscLine();
-    BuiltinFunction function = nullptr;
-    if (Code_Function_Find(name, &index))
-        Function_GetInfo(index, nullptr, &function, nullptr);
-    EXPECT_NE(function, nullptr) << name;
-    return function;
-}
-
-RValue CallMisc(const char* name, CInstance* self, std::vector<RValue> args)
-{
-    RValue result{{0}, 0, VALUE_UNDEFINED};
-    if (BuiltinFunction f = MiscBuiltin(name))
-        f(result, self, self, static_cast<int>(args.size()), args.data());
-    return result;
+    return Builtin_CallKeeping(name, std::move(args), self);
 }
 
 double CallMiscReal(const char* name, CInstance* self, std::vector<RValue> args)

@@ -46,7 +46,7 @@ TEST_F(MotionBuiltins, MoveRandom)
     // x is drawn before y.
     CInstance* i = Add(m_object, 7, 7);
     Random_SetSeed(1234);
-    EXPECT_EQ(Game_Call(F_MoveRandom, i, {0, 0}).kind, uint32_t(VALUE_UNDEFINED));
+    EXPECT_TRUE(Builtin_GivesUndefined(Game_Call(F_MoveRandom, i, {0, 0})));
     Random_SetSeed(1234);
     float x = float(Random_Int(200));
     float y = float(Random_Int(100));
@@ -107,14 +107,14 @@ TEST_F(MotionBuiltins, Snapping)
     } moves[] = {{15, 3, 10, 0, 20, 3}, {25, 3, 10, 0, 20, 3}, {14, 26, 0, 4, 14, 24}, {-6, 7, 4, 4, -8, 8}};
     for (const Move& m : moves) {
         i->SetPosition(m.x, m.y);
-        EXPECT_EQ(Game_Call(F_MoveSnap, i, {m.hsnap, m.vsnap}).kind, uint32_t(VALUE_UNDEFINED));
+        EXPECT_TRUE(Builtin_GivesUndefined(Game_Call(F_MoveSnap, i, {m.hsnap, m.vsnap})));
         EXPECT_EQ(i->i_x, m.nx) << m.x;
         EXPECT_EQ(i->i_y, m.ny) << m.y;
     }
     EXPECT_EQ(Raised([&] { Game_Call(F_MoveSnap, NotInstance(), {10, 10}); }), "current self is not an instance");
     CatchingScope catching;
-    EXPECT_EQ(Game_Call(F_MoveSnap, NotInstance(), {10, 10}).kind, uint32_t(VALUE_UNDEFINED));
-    EXPECT_EQ(Game_Call(F_PlaceSnapped, NotInstance(), {10, 10}).kind, uint32_t(VALUE_UNDEFINED));
+    EXPECT_TRUE(Builtin_GivesUndefined(Game_Call(F_MoveSnap, NotInstance(), {10, 10})));
+    EXPECT_TRUE(Builtin_GivesUndefined(Game_Call(F_PlaceSnapped, NotInstance(), {10, 10})));
 }
 
 TEST_F(MotionBuiltins, Wrapping)
@@ -182,7 +182,7 @@ TEST_F(MotionBuiltins, Distances)
     EXPECT_EQ(Game_Real(F_DistanceToObject, i, {double(m_wall)}), 11);
     EXPECT_EQ(Game_Real(F_DistanceToObject, i, {double(far->i_id)}), 21);
     EXPECT_EQ(Game_Real(F_DistanceToObject, i, {-3}), 11);
-    EXPECT_EQ(Game_Call(F_DistanceToObject, NotInstance(), {-3}).kind, uint32_t(VALUE_UNDEFINED));
+    EXPECT_TRUE(Builtin_GivesUndefined(Game_Call(F_DistanceToObject, NotInstance(), {-3})));
 }
 
 TEST_F(MotionBuiltins, StartingAndEndingPaths)

@@ -263,7 +263,7 @@ TEST_F(Grid, Routes)
     {
         CatchingScope catching;
         RValue r = Game_Call(F_MpGridPath, nullptr, {double(line), 77, 5, 5, 25, 5, 0});
-        EXPECT_EQ(r.kind, uint32_t(VALUE_UNDEFINED));
+        EXPECT_TRUE(Builtin_GivesUndefined(r));
         EXPECT_TRUE(g_ErrorFlag);
     }
     EXPECT_EQ(Raised([&] { Game_Call(F_MpGridPath, nullptr, {double(line), 77, 5, 5, 25, 5, 0}); }),

@@ -232,12 +232,12 @@ TEST_F(Planner, PathBuiltinsNeedAPathAndAnInstance)
     for (BuiltinFunction f : {F_MpLinearPath, F_MpLinearPathObject, F_MpPotentialPath, F_MpPotentialPathObject}) {
         EXPECT_EQ(Raised([&] { Game_Call(f, me, {99, 10, 10, 1, 2, 0}); }), "Trying to assign to a non-existing path.");
         CatchingScope catching;
-        EXPECT_EQ(Game_Call(f, me, {99, 10, 10, 1, 2, 0}).kind, uint32_t(VALUE_UNDEFINED));
+        EXPECT_TRUE(Builtin_GivesUndefined(Game_Call(f, me, {99, 10, 10, 1, 2, 0})));
     }
     ZyObjectBase* structure = new ZyObjectBase(0, VALUE_UNSET);
     CInstance* notInstance = reinterpret_cast<CInstance*>(structure);
     for (BuiltinFunction f : {F_MpLinearStep, F_MpLinearStepObject, F_MpLinearPath, F_MpLinearPathObject, F_MpPotentialStep,
                               F_MpPotentialStepObject, F_MpPotentialPath, F_MpPotentialPathObject})
-        EXPECT_EQ(Game_Call(f, notInstance, {double(m_path), 10, 10, 1, 2, 0}).kind, uint32_t(VALUE_UNDEFINED));
+        EXPECT_TRUE(Builtin_GivesUndefined(Game_Call(f, notInstance, {double(m_path), 10, 10, 1, 2, 0})));
     delete structure;
 }

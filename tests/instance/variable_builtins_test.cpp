@@ -19,6 +19,7 @@
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
 #include "script/globals.h"
+#include "support/builtin_calls.h"
 #include "support/builtin_rows.h"
 #include "support/scoped_room.h"
 
@@ -62,14 +63,7 @@ protected:
         int32_t index = -1;
         if (!Code_Function_Find(name, &index))
             Misc_RegisterFunctions();
-        BuiltinFunction f = nullptr;
-        if (Code_Function_Find(name, &index))
-            Function_GetInfo(index, nullptr, &f, nullptr);
-        RValue result{{0}, 0, VALUE_UNDEFINED};
-        EXPECT_NE(f, nullptr) << name;
-        if (f)
-            f(result, self, self, static_cast<int>(args.size()), args.data());
-        return result;
+        return Builtin_CallKeeping(name, std::move(args), self);
     }
 
     // The result shown as text: a number, a quoted string, a bool, undefined.

@@ -15,8 +15,8 @@
 #include "os/load_save.h"
 #include "os/save_prefix.h"
 #include "platform/platform_hooks.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
@@ -41,13 +41,8 @@ protected:
     // The result, and in raised what was raised ("<none>" when nothing).
     static RValue Call(const char* builtin, int argc, RValue* args, std::string* raised = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(builtin, &index)) << builtin;
-        RValue* pointers[4] = {};
-        for (int i = 0; i < argc; i++)
-            pointers[i] = &args[i];
-        RValue result = V_Kind(VALUE_UNSET);
-        std::string message = Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, argc, index, pointers); });
+        RValue result;
+        std::string message = Builtin_TryIndex(&result, Builtin_Index(builtin), argc, args);
         if (raised)
             *raised = message;
         else

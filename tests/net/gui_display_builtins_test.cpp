@@ -12,6 +12,7 @@
 #include "platform/input_state.h"
 #include "gpu/room_draw_state.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -36,16 +37,10 @@ protected:
         RoomDraw_ResetGUI();
         Code_Function_Free();
     }
-    // The result, undefined when the builtin left it alone; the caller releases it.
+    // The result (Builtin_Unwritten when the builtin left it alone); the caller releases it.
     static RValue Call(const char* name, std::vector<RValue> args = {})
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        function(result, nullptr, nullptr, int(args.size()), args.empty() ? nullptr : args.data());
-        return result;
+        return Builtin_CallKeeping(name, std::move(args));
     }
     static double Real(const char* name, std::vector<RValue> args = {})
     {
@@ -74,7 +69,7 @@ TEST_F(GuiDisplayBuiltins, GuiSizeFollowsTheSurfaceUntilSet)
     // Maximising drops the size; the arguments given set scales and offsets in order, the rest keep
     // their defaults (scale 1, offsets unset).
     RValue unset = Call("display_set_gui_maximise", {V_Real(2), V_Real(3), V_Real(10)});
-    EXPECT_EQ(RValue_Kind(&unset), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(unset));
     EXPECT_TRUE(g_GUISettings.maximise);
     EXPECT_EQ(g_GUISettings.width, -1);
     EXPECT_EQ(g_GUISettings.maximiseScaleX, 2.0f);
@@ -106,7 +101,7 @@ TEST_F(GuiDisplayBuiltins, RawPositionsAndTheirGuiMapping)
     for (double device : {-1.0, 10.0}) {
         EXPECT_EQ(Real("device_mouse_raw_x", {V_Real(device)}), 0) << device;
         RValue left = Call("device_mouse_x_to_gui", {V_Real(device)});
-        EXPECT_EQ(RValue_Kind(&left), VALUE_UNDEFINED) << device;
+        EXPECT_TRUE(Builtin_GivesUndefined(left)) << device;
     }
 }
 

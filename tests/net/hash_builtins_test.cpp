@@ -11,8 +11,8 @@
 #include "net/platform_services.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
@@ -40,13 +40,7 @@ protected:
     }
     static RValue Call(const char* name, RValue arg)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        RValue* args[] = {&arg};
-        CallBuiltinByIndex(nullptr, nullptr, result, 1, index, args);
-        RValue_Release(&arg);
-        return result;
+        return Builtin_Call(name, {arg});
     }
     static std::string Text(const char* name, RValue arg)
     {

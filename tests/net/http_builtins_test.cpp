@@ -18,6 +18,7 @@
 #include "data/ds_map.h"
 #include "data/ds_mutex.h"
 #include "net/http_request.h"
+#include "support/builtin_calls.h"
 #include "support/loopback_http_server.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
@@ -100,11 +101,7 @@ protected:
 
     double Call(HttpBuiltin f, std::vector<RValue> args)
     {
-        RValue result{};
-        result.kind = VALUE_UNDEFINED;
-        f(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        for (RValue& a : args)
-            RValue_Release(&a);
+        RValue result = Builtin_CallFunction(f, std::move(args));
         EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
         return result.real;
     }
@@ -291,9 +288,7 @@ TEST_F(HttpBuiltins, AnEmptyBufferReceivesTheReplyAndIsHeldUntilThen)
 
 TEST_F(HttpBuiltins, CrossOriginSettingIsEmpty)
 {
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    F_HttpGetRequestCrossorigin(result, nullptr, nullptr, 0, nullptr);
+    RValue result = Builtin_CallFunction(F_HttpGetRequestCrossorigin);
     EXPECT_EQ(RValue_Kind(&result), VALUE_STRING);
     EXPECT_EQ(V_Text(result), "");
     RValue_Release(&result);

@@ -18,8 +18,8 @@
 #include "platform/window.h"
 #include "platform/window_colour.h"
 #include "runner/game_header.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/builtin_rows.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
@@ -48,14 +48,7 @@ protected:
     }
     static RValue Call(const char* name, int argc = 0, RValue* args = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue* pointers[4] = {};
-        for (int i = 0; args && i < argc; i++)
-            pointers[i] = &args[i];
-        RValue result = V_Kind(VALUE_UNSET);
-        CallBuiltinByIndex(nullptr, nullptr, result, argc, index, pointers);
-        return result;
+        return Builtin_CallIndex(Builtin_Index(name), argc, args);
     }
     static std::string Text(const char* name)
     {
@@ -156,7 +149,7 @@ TEST_F(OSInfoBuiltins, FixedAnswers)
     // Left unset.
     RValue args[4] = {V_Real(1), V_Real(1), V_Real(1), V_Real(1)};
     RValue result = Call("os_powersave_enable", 1, args);
-    EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(result));
 }
 
 // A lock hands the orientation hook the display's one orientation (landscape here); an unlock hands it
@@ -198,7 +191,7 @@ TEST_F(OSInfoBuiltins, ReleaseModeSwitchesTheChecks)
     RValue args[4] = {V_Real(1), V_Real(0), V_Real(0), V_Real(0)};
     RValue result = Call("qsl_release_mode", 1, args);
     EXPECT_FALSE(g_DsGridChecks);
-    EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(result));
     args[0] = V_Real(0);
     Call("qsl_release_mode", 1, args);
     EXPECT_TRUE(g_DsGridChecks);

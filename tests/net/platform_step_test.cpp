@@ -9,8 +9,8 @@
 #include "net/platform_step.h"
 #include "platform/platform_hooks.h"
 #include "platform/window.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -29,13 +29,8 @@ protected:
     void TearDown() override { Code_Function_Free(); }
     static RValue Call(const char* name, int argc, RValue* args, std::string* raised = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue* pointers[8] = {};
-        for (int i = 0; i < argc; i++)
-            pointers[i] = &args[i];
-        RValue result = V_Kind(VALUE_UNSET);
-        std::string message = Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, argc, index, pointers); });
+        RValue result;
+        std::string message = Builtin_TryIndex(&result, Builtin_Index(name), argc, args);
         if (raised)
             *raised = message;
         return result;

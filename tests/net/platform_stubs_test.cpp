@@ -10,8 +10,8 @@
 #include "net/platform_services.h"
 #include "net/platform_stubs.h"
 #include "platform/platform_hooks.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -32,19 +32,10 @@ protected:
     };
     static Outcome Call(const char* builtin, std::vector<RValue> args)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(builtin, &index)) << builtin;
-        std::vector<RValue*> pointers;
-        for (RValue& arg : args)
-            pointers.push_back(&arg);
         Outcome outcome{V_Kind(VALUE_UNSET), "", ""};
         testing::internal::CaptureStdout();
-        outcome.raised = Raised([&] {
-            CallBuiltinByIndex(nullptr, nullptr, outcome.result, int(args.size()), index, pointers.data());
-        });
+        outcome.raised = Builtin_Try(&outcome.result, builtin, std::move(args));
         outcome.printed = testing::internal::GetCapturedStdout();
-        for (RValue& arg : args)
-            RValue_Release(&arg);
         return outcome;
     }
     // Rows from first on: their names and counts.
@@ -74,7 +65,7 @@ TEST_F(PlatformStubs, EachFamilyAnswersAsItShould)
         const char* raised;     // "<none>" when nothing
         const char* printed;    // a part of what was logged; "" for nothing
     };
-    const RValue unset = V_Kind(VALUE_UNDEFINED);  // the call presets undefined
+    const RValue unset = V_Kind(BUILTIN_UNWRITTEN_KIND); // left as the call preset it
     Case cases[] = {
         {"ads_get_display_width", {V_Real(4)}, V_Real(0), "<none>", ""},
         {"ads_get_display_height", {V_Real(0)}, V_Real(0), "<none>", ""},

@@ -5,8 +5,8 @@
 
 #include "core/rvalue.h"
 #include "net/push_queue.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -29,13 +29,9 @@ TEST(PushNotifications, BuiltinsReportNoSupport)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int32_t index = -1;
-        ASSERT_TRUE(Code_Function_Find(c.name, &index));
         RValue args[4] = {V_Real(1), V_Real(2), V_Real(3), V_Real(4)};
-        RValue* pointers[4] = {&args[0], &args[1], &args[2], &args[3]};
-        RValue result = V_Kind(VALUE_UNSET);
         testing::internal::CaptureStdout();
-        CallBuiltinByIndex(nullptr, nullptr, result, c.argc, index, pointers);
+        RValue result = Builtin_CallIndex(Builtin_Index(c.name), c.argc, args);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.logged);
         EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
         EXPECT_EQ(result.real, c.expected);

@@ -13,10 +13,10 @@
 #include "data/ds_tables.h"
 #include "net/platform_services.h"
 #include "net/script_callbacks.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/link_record.h"
 #include "script/script.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -122,8 +122,7 @@ TEST_F(ScriptCallbacks, QueuedCallsLiveOutsideTheGamesQueues)
         if (!DsQueue_Get(i))
             continue;
         DsQueue_Clear(i);
-        RValue index = V_Real(i), result = V_Kind(VALUE_UNDEFINED);
-        F_DsQueueDestroy(result, nullptr, nullptr, 1, &index);
+        Builtin_CallFunction(F_DsQueueDestroy, {V_Real(i)});
     }
     EXPECT_EQ(DsQueue_CountLive(), 0);
     ScriptCallbacks_Process();
@@ -156,15 +155,10 @@ TEST(ExtensionStubs, AnswerZeroAndEmptyText)
 {
     PlatformServices_RegisterFunctions();
     RValue args[4] = {V_Real(1), V_String("x"), V_Real(3), V_Real(4)};
-    RValue* pointers[4] = {&args[0], &args[1], &args[2], &args[3]};
-    int32_t index = -1;
-    ASSERT_TRUE(Code_Function_Find("extension_stubfunc_real", &index));
-    RValue result = V_Real(5);
-    CallBuiltinByIndex(nullptr, nullptr, result, 4, index, pointers);
+    RValue result = Builtin_CallIndex(Builtin_Index("extension_stubfunc_real"), 4, args);
     EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
     EXPECT_EQ(result.real, 0.0);
-    ASSERT_TRUE(Code_Function_Find("extension_stubfunc_string", &index));
-    CallBuiltinByIndex(nullptr, nullptr, result, 4, index, pointers);
+    result = Builtin_CallIndex(Builtin_Index("extension_stubfunc_string"), 4, args);
     EXPECT_EQ(RValue_Kind(&result), VALUE_STRING);
     EXPECT_EQ(V_Text(result), "");
     RValue_Release(&result);

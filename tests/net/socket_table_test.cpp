@@ -6,6 +6,7 @@
 
 #include "support/net_fixture.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 
 using SocketTable = NetFixture;
 
@@ -47,10 +48,7 @@ TEST_F(SocketTable, ArgumentErrors)
         std::vector<RValue> args;
         for (double number : c.numbers)
             args.push_back(V_Real(number));
-        std::string raised = Raised([&] {
-            RValue result = V_Real(0);
-            c.builtin(result, nullptr, nullptr, int(args.size()), args.data());
-        });
+        std::string raised = Builtin_TryFunction(nullptr, c.builtin, int(args.size()), args.data());
         EXPECT_EQ(raised, c.raised) << c.name;
     }
     EXPECT_EQ(CallRaised(F_NetworkConnect, {free, "127.0.0.1"}), "Illegal argument count");

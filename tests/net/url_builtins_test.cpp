@@ -13,8 +13,8 @@
 #include "os/load_save.h"
 #include "os/os_services.h"
 #include "os/save_prefix.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
@@ -45,15 +45,7 @@ protected:
     // Raises what the builtin raised, or "<none>".
     static std::string Open(const char* builtin, int argc, RValue* args)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(builtin, &index));
-        RValue* pointers[3] = {};
-        for (int i = 0; i < argc; i++)
-            pointers[i] = &args[i];
-        RValue result = V_Kind(VALUE_UNSET);
-        std::string raised = Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, argc, index, pointers); });
-        RValue_Release(&result);
-        return raised;
+        return Builtin_TryIndex(nullptr, Builtin_Index(builtin), argc, args);
     }
     static std::string OpenText(const char* text)
     {

@@ -7,8 +7,8 @@
 #include "core/rvalue.h"
 #include "net/platform_services.h"
 #include "platform/virtual_keys.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -23,18 +23,11 @@ protected:
     }
     static double Call(const char* name, std::initializer_list<double> values, std::string* raised = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue args[5];
-        RValue* pointers[5] = {};
-        int argc = 0;
-        for (double v : values) {
-            args[argc] = V_Real(v);
-            pointers[argc] = &args[argc];
-            argc++;
-        }
-        RValue result = V_Kind(VALUE_UNSET);
-        std::string message = Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, argc, index, pointers); });
+        std::vector<RValue> args;
+        for (double v : values)
+            args.push_back(V_Real(v));
+        RValue result;
+        std::string message = Builtin_Try(&result, name, std::move(args));
         if (raised)
             *raised = message;
         return result.real;

@@ -12,6 +12,7 @@
 #include "script/runtime_error.h"
 #include "core/gc_local_roots.h"
 #include "js_fixture.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -259,14 +260,8 @@ TEST_F(JSException, TheEntriesAreFoundByName)
         int32_t row = -1;
         EXPECT_TRUE(Code_Function_Find(name, &row)) << name;
     }
-    int32_t row = -1;
-    ASSERT_TRUE(Code_Function_Find("exception_unhandled_handler", &row));
-    BuiltinFunction function = nullptr;
-    Function_GetInfo(row, nullptr, &function, nullptr);
-    ASSERT_NE(function, nullptr);
     RValue handler = Obj(Keep(JS_NewBuiltinFunction(Nothing, 1, false)));
-    RValue result = V_Kind(VALUE_UNDEFINED);
-    function(result, nullptr, nullptr, 1, &handler);
+    Builtin_CallKeeping("exception_unhandled_handler", {handler});
     EXPECT_EQ(JS_UnhandledExceptionHandler.obj, handler.obj);
     Code_Function_Free();
 }

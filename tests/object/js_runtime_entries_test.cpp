@@ -18,6 +18,7 @@
 #include "object/js_property_iterator.h"
 #include "object/js_runtime_entries.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ public:
     static RValue Call(ZyBuiltinFunction entry, std::vector<RValue> args, CInstance* self = nullptr,
                        CInstance* other = nullptr)
     {
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        entry(result, self, other, int(args.size()), args.data());
-        return Keep(result);
+        return Keep(Builtin_CallFunctionKeeping(entry, std::move(args), self, other));
     }
 
     // The exception thrown since the last check: its kind's prototype and message; clears the state.

@@ -10,6 +10,7 @@
 #include "runner/pending_instances.h"
 #include "script/builtin_table.h"
 #include "support/scoped_room.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -55,15 +56,7 @@ protected:
     // Calls the registered builtin of that name.
     static double Call(const char* name, std::vector<RValue> args)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        RValue result = V_Real(-99);
-        function(result, nullptr, nullptr, int(args.size()), args.data());
-        for (RValue& a : args)
-            RValue_Release(&a);
-        return result.real;
+        return Builtin_Call(name, std::move(args)).real;
     }
     ScopedRoom m_room, m_next;
     CLayer* m_effects = nullptr;

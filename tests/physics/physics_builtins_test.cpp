@@ -206,17 +206,7 @@ TEST_F(PhysicsBuiltins, FailureTable)
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<RValue> args = c.args;
-        auto call = [&] {
-            int32_t index = -1;
-            if (!Code_Function_Find(c.name, &index))
-                Physics_RegisterFunctions();
-            Code_Function_Find(c.name, &index);
-            RValue r = V_Kind(VALUE_UNDEFINED);
-            BuiltinFunction f = nullptr;
-            Function_GetInfo(index, nullptr, &f, nullptr);
-            f(r, bare, bare, static_cast<int>(args.size()), args.data());
-            return r;
-        };
+        auto call = [&] { return Call(c.name, bare, args); };
         if (!c.message) {
             EXPECT_EQ(Raised(call), "<none>");
             continue;
@@ -225,7 +215,7 @@ TEST_F(PhysicsBuiltins, FailureTable)
         CatchingScope catching;
         RValue r = call();
         if (c.caughtResult == -12345)
-            EXPECT_EQ(r.kind, VALUE_UNDEFINED);
+            EXPECT_TRUE(Builtin_Unwritten(r));
         else
             EXPECT_EQ(r.real, c.caughtResult);
     }

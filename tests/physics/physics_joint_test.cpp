@@ -8,6 +8,7 @@
 
 #include "physics/physics_assert.h"
 #include "physics/physics_joint.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -191,12 +192,7 @@ TEST_F(PhysicsJoints, EachKindMovesItsBodiesAsTheLibraryDoes)
             body->ApplyLinearImpulseToCenter(b2Vec2(2, -1), true);
         std::vector<RValue> args{V_Real(a->i_id), V_Real(b->i_id)};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        RValue made = V_Kind(VALUE_UNDEFINED);
-        int32_t index = -1;
-        ASSERT_TRUE(Code_Function_Find(c.name, &index) || (Physics_RegisterFunctions(), Code_Function_Find(c.name, &index)));
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        function(made, a, a, static_cast<int>(args.size()), args.data());
+        RValue made = Call(c.name, a, args);
         ASSERT_GT(made.real, 0);
         EXPECT_TRUE(BodyOf(a)->IsAwake());
         EXPECT_TRUE(BodyOf(b)->IsAwake());
@@ -444,11 +440,7 @@ TEST_F(PhysicsJoints, InstanceArgumentsAndFailures)
         int32_t index = -1;
         if (!Code_Function_Find(name, &index))
             Physics_RegisterFunctions();
-        Code_Function_Find(name, &index);
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        function(result, self, other, static_cast<int>(args.size()), args.data());
+        RValue result = Builtin_CallIndex(Builtin_Index(name), int(args.size()), args.data(), self, other);
         return result.real;
     };
     const std::vector<RValue> rod{V_Real(0), V_Real(0), V_Real(1), V_Real(1), V_Real(0)};
@@ -528,14 +520,8 @@ TEST_F(PhysicsJoints, InstanceArgumentsAndFailures)
         EXPECT_EQ(Raised([&] { Call(name, me, {V_Real(31337), V_Real(1), V_Real(1)}); }), NO_JOINT) << name;
     {
         CatchingScope catching;
-        RValue left = V_Real(77);
-        int32_t index = -1;
-        Code_Function_Find("physics_joint_get_value", &index);
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        RValue args[2] = {V_Real(31337), V_Real(0)};
-        function(left, me, me, 2, args);
-        EXPECT_EQ(left.real, 77); // left as passed
+        RValue left = Call("physics_joint_get_value", me, {V_Real(31337), V_Real(0)});
+        EXPECT_TRUE(Builtin_Unwritten(left)); // left as passed
     }
 
     // Without a world.

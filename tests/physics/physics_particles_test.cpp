@@ -396,24 +396,14 @@ TEST_F(Particles, WithoutAWorldEachBuiltinRaisesItsName)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<RValue> args = row.args;
-        auto call = [&] {
-            int32_t index = -1;
-            if (!Code_Function_Find(row.name, &index))
-                Physics_RegisterFunctions();
-            Code_Function_Find(row.name, &index);
-            BuiltinFunction f = nullptr;
-            Function_GetInfo(index, nullptr, &f, nullptr);
-            RValue r = V_Kind(VALUE_UNDEFINED);
-            f(r, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-            return r;
-        };
+        auto call = [&] { return Call(row.name, nullptr, args); };
         EXPECT_EQ(Raised(call), std::string(row.prefix) + "() The current room does not have a physics world representation");
         CatchingScope catching;
         RValue r = call();
         if (row.hasResult)
             EXPECT_EQ(r.real, -1);
         else
-            EXPECT_EQ(r.kind, VALUE_UNDEFINED);
+            EXPECT_TRUE(Builtin_Unwritten(r));
     }
     m_room.m_physicsWorld = world;
 }

@@ -16,6 +16,7 @@
 #include "script/code_unit.h"
 #include "script/event_state.h"
 #include "script/link_record.h"
+#include "support/builtin_calls.h"
 #include "support/builtin_rows.h"
 #include "support/script_values.h"
 
@@ -128,24 +129,15 @@ protected:
     }
 
     // A physics builtin by name, called with the instance as self and other.
-    static RValue Call(const char* name, CInstance* self, std::initializer_list<RValue> args = {})
+    // The arguments stay the caller's; the physics rows are registered on first use.
+    static RValue Call(const char* name, CInstance* self, std::vector<RValue> args = {})
     {
         int32_t index = -1;
-        if (!Code_Function_Find(name, &index)) {
+        if (!Code_Function_Find(name, &index))
             Physics_RegisterFunctions();
-            if (!Code_Function_Find(name, &index)) {
-                ADD_FAILURE() << name << " is not registered";
-                return V_Kind(VALUE_UNDEFINED);
-            }
-        }
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        std::vector<RValue> list(args);
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        function(result, self, self, static_cast<int>(list.size()), list.data());
-        return result;
+        return Builtin_CallKeeping(name, std::move(args), self);
     }
-    static double CallReal(const char* name, CInstance* self, std::initializer_list<RValue> args = {})
+    static double CallReal(const char* name, CInstance* self, std::vector<RValue> args = {})
     {
         RValue r = Call(name, self, args);
         return r.kind == VALUE_REAL ? r.real : -12345;

@@ -19,6 +19,7 @@
 #include "debugger/debug_link.h"
 #include "debugger/debug_state.h"
 #include "debugger/debug_packets.h"
+#include "support/builtin_calls.h"
 #include "support/net_peer.h"
 #include "support/script_values.h"
 
@@ -198,14 +199,7 @@ TEST_F(DialogPromptTest, LoginFieldsScrollMaskAndMoveTheCaret)
 
 RValue Call(Builtin f, std::vector<RValue> args)
 {
-    RValue result;
-    result.v64 = 0;
-    result.flags = 0;
-    result.kind = VALUE_UNDEFINED;
-    f(result, nullptr, nullptr, int(args.size()), args.data());
-    for (RValue& v : args)
-        RValue_Release(&v);
-    return result;
+    return Builtin_CallFunction(f, std::move(args));
 }
 
 std::string Text(const RValue& v)

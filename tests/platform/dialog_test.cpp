@@ -27,6 +27,7 @@
 #include "runner/run_state.h"
 #include "runner/window_events.h"
 #include "platform/error_form.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 // The dialog asks Xlib for its fonts through this one; a test can make the server seem to lack some.
@@ -544,12 +545,8 @@ TEST_F(DialogTest, WithoutAnyFontPromptsAnswerAtOnceAndRequestsWait)
     ASSERT_FALSE(Dialog_IsEnabled(Dialog()));
     Queue({Close(g_Window.window)}); // a box that pumped would stop the game on this
 
-    auto call = [](void (*builtin)(RValue&, CInstance*, CInstance*, int, RValue*), std::vector<RValue> args) {
-        RValue result = V_Real(-777);
-        builtin(result, nullptr, nullptr, int(args.size()), args.data());
-        for (RValue& v : args)
-            RValue_Release(&v);
-        return result;
+    auto call = [](BuiltinFunction builtin, std::vector<RValue> args) {
+        return Builtin_CallFunction(builtin, std::move(args));
     };
     RValue text = call(F_GetString, {V_String("prompt"), V_String("the default")});
     RValue number = call(F_GetInteger, {V_String("prompt"), V_Real(12)});

@@ -12,6 +12,8 @@
 #include "platform/interaction_builtins.h"
 #include "runner/command_line.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
+#include "support/script_values.h"
 
 class InputTest : public ::testing::Test {
 protected:
@@ -35,7 +37,7 @@ protected:
     }
 
     // The builtin as registered for the format (the table is rebuilt when missing or the format changed).
-    static double Call(const char* name, std::initializer_list<double> args = {})
+    static RValue Value(const char* name, std::initializer_list<double> args = {})
     {
         static bool registeredNewFormat = false;
         int32_t index = -1;
@@ -45,25 +47,14 @@ protected:
             Interaction_RegisterInputFunctions();
             registeredNewFormat = GameData_NewFormat;
         }
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        if (!function)
-            return -999;
         std::vector<RValue> values;
-        for (double a : args) {
-            RValue v;
-            v.real = a;
-            v.flags = 0;
-            v.kind = VALUE_REAL;
-            values.push_back(v);
-        }
-        RValue result;
-        result.real = -777; // what the caller preset, for builtins that leave it
-        result.flags = 0;
-        result.kind = VALUE_REAL;
-        function(result, nullptr, nullptr, static_cast<int>(values.size()), values.data());
-        return result.real;
+        for (double a : args)
+            values.push_back(V_Real(a));
+        return Builtin_Call(name, std::move(values));
+    }
+    static double Call(const char* name, std::initializer_list<double> args = {})
+    {
+        return Value(name, args).real;
     }
 
     static void Press(uint32_t keysym, int32_t ch = 0)

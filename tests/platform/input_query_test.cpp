@@ -8,6 +8,7 @@
 #include "platform/dialog_builtins.h"
 #include "platform/input_query.h"
 #include "platform/window_dialog.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -18,10 +19,7 @@ constexpr int kFirstX = 120, kSecondX = 360, kButtonY = 200;
 
 double Call(Builtin f, std::vector<RValue> args)
 {
-    RValue result = V_Real(-777);
-    f(result, nullptr, nullptr, int(args.size()), args.data());
-    for (RValue& v : args)
-        RValue_Release(&v);
+    RValue result = Builtin_CallFunction(f, std::move(args));
     EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
     return result.real;
 }

@@ -336,8 +336,8 @@ TEST_F(InputBuiltinsTest, ClearsAndInertBuiltins)
     Call("io_clear");
     EXPECT_EQ(Call("keyboard_check", {1}), 0);
 
-    EXPECT_EQ(Call("keyboard_get_numlock"), -777) << "the result stays as the caller set it";
-    EXPECT_EQ(Call("browser_input_capture", {1}), -777);
+    EXPECT_TRUE(Builtin_Unwritten(Value("keyboard_get_numlock"))) << "the result stays as the caller set it";
+    EXPECT_TRUE(Builtin_Unwritten(Value("browser_input_capture", {1})));
     EXPECT_EQ(g_Input.doubleClick, 1);
     Call("device_mouse_dbclick_enable");
     EXPECT_EQ(g_Input.doubleClick, 1) << "no argument: nothing read";
@@ -380,7 +380,7 @@ TEST_F(InputBuiltinsTest, VirtualKeyboardBuiltinsOnlyForTheNewerFormat)
     for (const char* name : {"keyboard_virtual_show", "keyboard_virtual_hide", "keyboard_virtual_status",
              "keyboard_virtual_height"})
         EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-    EXPECT_EQ(Call("keyboard_virtual_status"), -777);
+    EXPECT_TRUE(Builtin_Unwritten(Value("keyboard_virtual_status")));
     int32_t count = -1;
     Code_Function_Find("device_mouse_dbclick_enable", &index);
     Function_GetInfo(index, nullptr, nullptr, &count);

@@ -16,6 +16,7 @@
 #include "runner/high_score_builtins.h"
 #include "script/builtin_table.h"
 #include "debugger/debug_link.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -24,11 +25,7 @@ using Builtin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
 
 RValue CallForValue(Builtin f, std::vector<RValue> args)
 {
-    RValue result = V_Real(-777);
-    f(result, nullptr, nullptr, int(args.size()), args.data());
-    for (RValue& v : args)
-        RValue_Release(&v);
-    return result;
+    return Builtin_CallFunction(f, std::move(args));
 }
 
 struct Row {

@@ -7,20 +7,19 @@
 #include "core/rvalue.h"
 #include "platform/platform_builtins.h"
 #include "platform/window.h"
+#include "support/builtin_calls.h"
+#include "support/script_values.h"
 
 namespace {
 
 TEST(PlatformBuiltins, DeviceAndClipboardLeaveTheResultAlone)
 {
-    using Builtin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
-    for (Builtin builtin : {F_WindowDevice, F_ClipboardHasText, F_ClipboardGetText, F_ClipboardSetText}) {
-        RValue result{};
-        result.kind = VALUE_UNDEFINED;
-        RValue arg{};
-        arg.kind = VALUE_REAL;
-        arg.real = 1;
-        builtin(result, nullptr, nullptr, builtin == F_ClipboardSetText ? 1 : 0, &arg);
-        EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED);
+    for (BuiltinFunction builtin : {F_WindowDevice, F_ClipboardHasText, F_ClipboardGetText, F_ClipboardSetText}) {
+        std::vector<RValue> args;
+        if (builtin == F_ClipboardSetText)
+            args.push_back(V_Real(1));
+        RValue result = Builtin_CallFunction(builtin, args);
+        EXPECT_TRUE(Builtin_Unwritten(result));
     }
 }
 
@@ -28,10 +27,8 @@ TEST(PlatformBuiltins, HandleIsTheWindowIdAndIsLogged)
 {
     unsigned long saved = g_Window.window;
     g_Window.window = 0x2a00007;
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
     testing::internal::CaptureStdout();
-    F_WindowHandle(result, nullptr, nullptr, 0, nullptr);
+    RValue result = Builtin_CallFunction(F_WindowHandle);
     std::string out = testing::internal::GetCapturedStdout();
     g_Window.window = saved;
     EXPECT_EQ(RValue_Kind(&result), VALUE_PTR);

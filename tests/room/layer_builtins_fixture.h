@@ -9,9 +9,9 @@
 #include "core/run_switches.h"
 #include "room/layer_builtins.h"
 #include "room/layer_manager.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/room_fixture.h"
+#include "support/builtin_calls.h"
 
 // One call: its arguments and what it must give. `raised` is the runtime error's message (null for
 // none); `printed` is the console output (empty for none).
@@ -49,22 +49,7 @@ protected:
     // The arguments are released after the call; the caller releases the result.
     RValue Call(const char* name, std::vector<RValue> args, CInstance* self = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        std::vector<RValue*> pointers;
-        for (RValue& arg : args)
-            pointers.push_back(&arg);
-        struct Releaser {
-            std::vector<RValue>& values;
-            ~Releaser()
-            {
-                for (RValue& v : values)
-                    RValue_Release(&v);
-            }
-        } releaser{args};
-        CallBuiltinByIndex(self, self, result, int(args.size()), index, pointers.data());
-        return result;
+        return Builtin_Call(name, std::move(args), self);
     }
     double Real(const char* name, std::vector<RValue> args)
     {

@@ -4,6 +4,7 @@
 
 #include "room/room_table.h"
 #include "runner/pending_instances.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(LayerQueries, TargetRoomAndForcedDepth)
 
     // A target naming no room: the queries stay on the running room, the index is kept.
     RValue kept = Call("layer_set_target_room", {V_Real(4000)});
-    EXPECT_EQ(RValue_Kind(&kept), VALUE_UNDEFINED); // not written
+    EXPECT_TRUE(Builtin_Unwritten(kept));
     EXPECT_EQ(Real("layer_get_target_room", {}), 4000);
     EXPECT_EQ(Real("layer_get_id", {V_String("HERE")}), here->id);
     Release(Call("layer_reset_target_room", {}));

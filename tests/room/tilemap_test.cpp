@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/scoped_room.h"
+#include "support/builtin_calls.h"
 #include "support/texel_colours.h"
 #include "core/memory_manager.h"
 #include "gamedata/gamedata_rooms.h"
@@ -22,7 +23,6 @@
 #include "room_record/room.h"
 #include "room/tilemap.h"
 #include "support/game_load_fixture.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 #include "support/gl_fixture.h"
@@ -89,18 +89,10 @@ protected:
     // The builtin's result; `raised` gets the runtime error's text or "<none>".
     RValue Call(const char* name, std::vector<RValue> args, std::string* raised = nullptr)
     {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        RValue* pointers[8] = {};
-        for (size_t i = 0; i < args.size(); i++)
-            pointers[i] = &args[i];
-        RValue result = V_Kind(VALUE_UNSET);
-        std::string text =
-            Raised([&] { CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), index, pointers); });
+        RValue result;
+        std::string text = Builtin_Try(&result, name, std::move(args));
         if (raised)
             *raised = text;
-        for (RValue& a : args)
-            RValue_Release(&a);
         return result;
     }
     double Real(const char* name, std::vector<RValue> args) { return Call(name, std::move(args)).real; }

@@ -17,6 +17,7 @@
 #include "room/layer_builtins.h"
 #include "room/layer_manager.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "room_draw/room_draw.h"
@@ -345,13 +346,8 @@ TEST_F(RoomDraw, AForcedDrawDepthReplacesEachLayersDepth)
     SetBody(0, [&](CInstance*, CInstance*) { depths.push_back(Graphics_GetDepth()); });
     Layer_RegisterFunctions();
     auto force = [](bool on, double depth) {
-        int32_t index = -1;
-        ASSERT_TRUE(Code_Function_Find("layer_force_draw_depth", &index));
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        RValue args[2] = {V_Real(on ? 1 : 0), V_Real(depth)};
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        function(result, nullptr, nullptr, 2, args);
+        RValue result = Builtin_Call("layer_force_draw_depth", {V_Real(on ? 1 : 0), V_Real(depth)});
+        RValue_Release(&result);
     };
     Room_DrawLayers(VisibleRect{0, 0, 640, 480});
     EXPECT_EQ(depths, (std::vector<float>{300.0f, -40.0f}));

@@ -20,6 +20,7 @@
 #include "room/background.h"
 #include "script/code_constant.h"
 #include "sprite/sprite_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -85,11 +86,7 @@ protected:
 
     static RValue Call(void (*f)(RValue&, CInstance*, CInstance*, int, RValue*), const std::string& name)
     {
-        RValue arg = V_String(name.c_str());
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        f(result, nullptr, nullptr, 1, &arg);
-        RValue_Release(&arg);
-        return result;
+        return Builtin_CallFunction(f, {V_String(name.c_str())});
     }
 };
 

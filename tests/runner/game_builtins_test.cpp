@@ -9,6 +9,7 @@
 #include "instance/game_builtins.h"
 #include "instance/lifetime_builtins.h"
 #include "runner/room_request_builtins.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ RValue Call(BuiltinFunction f, std::initializer_list<double> numbers)
     std::vector<RValue> args;
     for (double n : numbers)
         args.push_back(V_Real(n));
-    RValue result = V_Kind(VALUE_UNDEFINED);
-    f(result, nullptr, nullptr, int(args.size()), args.data());
-    return result;
+    return Builtin_CallFunction(f, std::move(args));
 }
 
 double Real(BuiltinFunction f, std::initializer_list<double> numbers)
@@ -63,7 +62,7 @@ TEST_F(GameBuiltins, CompatibilityEntriesAnswerMinusOneOrNothing)
     EXPECT_EQ(Real(F_TransitionDefine, {1, 2}), -1);
     EXPECT_EQ(Real(F_TransitionExists, {0}), -1);
     EXPECT_EQ(Real(F_SchedulerResolutionGet, {}), -1);
-    EXPECT_EQ(Call(F_SchedulerResolutionSet, {1}).kind, VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(Call(F_SchedulerResolutionSet, {1})));
 }
 
 TEST(Sleep, MillisecondsBecomeMicrosecondsAndNoWaitForNothingOrNaN)
@@ -79,7 +78,7 @@ TEST(Sleep, MillisecondsBecomeMicrosecondsAndNoWaitForNothingOrNaN)
     for (const Case& c : cases)
         EXPECT_EQ(Game_SleepMicroseconds(c.ms), c.us) << c.ms;
     RValue none = Call(F_Sleep, {-1});
-    EXPECT_EQ(none.kind, VALUE_UNDEFINED);
+    EXPECT_TRUE(Builtin_GivesUndefined(none));
 }
 
 TEST(Geometry, PointsAndRectanglesAgainstRectanglesTrianglesAndCircles)
@@ -117,11 +116,10 @@ TEST(Geometry, PointsAndRectanglesAgainstRectanglesTrianglesAndCircles)
         {"rectangle apart", F_RectangleInTriangle, {20, 20, 30, 30, 0, 0, 10, 0, 0, 10}, 0},
     };
     for (const Case& c : cases) {
-        RValue result = V_Kind(VALUE_UNDEFINED);
         std::vector<RValue> args;
         for (double n : c.args)
             args.push_back(V_Real(n));
-        c.f(result, nullptr, nullptr, int(args.size()), args.data());
+        RValue result = Builtin_CallFunction(c.f, std::move(args));
         ASSERT_EQ(result.kind, VALUE_REAL) << c.what;
         EXPECT_EQ(result.real, c.expected) << c.what;
     }

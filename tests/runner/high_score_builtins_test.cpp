@@ -10,6 +10,7 @@
 #include "runner/high_score.h"
 #include "runner/high_score_builtins.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -18,11 +19,7 @@ using Builtin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
 
 RValue CallForResult(Builtin f, std::vector<RValue> args)
 {
-    RValue result = V_Real(-777);
-    f(result, nullptr, nullptr, int(args.size()), args.data());
-    for (RValue& v : args)
-        RValue_Release(&v);
-    return result;
+    return Builtin_CallFunction(f, std::move(args));
 }
 
 std::string NameAt(double place)
@@ -37,7 +34,7 @@ TEST(HighScoreBuiltins, PlacesOutsideTheTableGiveZeroAndTheEmptyText)
 {
     CallForResult(F_HighscoreClear, {});
     RValue added = CallForResult(F_HighscoreAdd, {V_String("ada"), V_Real(12.7)});
-    EXPECT_EQ(added.real, -777) << "no result";
+    EXPECT_TRUE(Builtin_Unwritten(added)) << "no result";
     EXPECT_EQ(CallForResult(F_HighscoreValue, {V_Real(1)}).real, 12);
     EXPECT_EQ(NameAt(1), "ada");
     EXPECT_EQ(NameAt(2), "<nobody>");

@@ -13,6 +13,7 @@
 #include "gpu/texture_page.h"
 #include "runner/high_score.h"
 #include "runner/high_score_builtins.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/text_font_fixture.h"
@@ -58,9 +59,7 @@ TEST_F(DrawHighScore, TenRowsOfNamesAndRightAlignedScores)
     HighScore_Add("ann", 12345);
     HighScore_Add("bo", 7);
     Graphics_Flush();
-    RValue result = V_Real(-777);
-    RValue args[4] = {V_Real(0), V_Real(0), V_Real(200), V_Real(95)};
-    F_DrawHighscore(result, nullptr, nullptr, 4, args);
+    Builtin_CallFunction(F_DrawHighscore, {V_Real(0), V_Real(0), V_Real(200), V_Real(95)});
     const auto* v = reinterpret_cast<const BatchVertex*>(g_Batch.memory);
     std::vector<BatchVertex> drawn(v, v + g_Batch.count);
     Graphics_ResetBatch();

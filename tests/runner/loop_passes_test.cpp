@@ -50,7 +50,6 @@
 #include "runner/run_state.h"
 #include "runner/startup.h"
 #include "runner/window_events.h"
-#include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
@@ -60,6 +59,7 @@
 #include "script/link_record.h"
 #include "script/profiler.h"
 #include "sprite/sprite_table.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
@@ -105,18 +105,7 @@ constexpr float LAYER_SPRITE_SPEED = 0.5f;
 // A builtin's answer, as compiled code calls it; the arguments are released, the result is the caller's.
 RValue CallForValue(CInstance* self, const char* name, std::vector<RValue> arguments)
 {
-    int32_t index = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& value : arguments)
-        pointers.push_back(&value);
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    if (index >= 0)
-        CallBuiltinByIndex(self, self, result, int(pointers.size()), index, pointers.data());
-    for (RValue& value : arguments)
-        RValue_Release(&value);
-    return result;
+    return Builtin_Call(name, std::move(arguments), self);
 }
 
 // Calls a builtin by name as compiled code does; the result is released.
@@ -605,11 +594,7 @@ TEST_F(LoopPassesInAWindow, ALostFocusPausesTheGameForOneStep)
 {
     std::vector<double> paused;
     s_hooks[PROBE_STEP] = [&](CInstance* self) {
-        int32_t index = -1;
-        ASSERT_TRUE(Code_Function_Find("os_is_paused", &index));
-        RValue result{};
-        CallBuiltinByIndex(self, self, result, 0, index, nullptr);
-        paused.push_back(result.real);
+        paused.push_back(Builtin_Call("os_is_paused", {}, self).real);
     };
     Start();
     Tick();
@@ -670,12 +655,7 @@ TEST_F(LoopPassesInAWindow, SurfaceChangesAndTextureFlushesTellTheDebugger)
     s_hooks[PROBE_STEP] = [](CInstance* self) {
         if (g_RunCommand.stepCount != 0)
             return;
-        int32_t create = -1;
-        ASSERT_TRUE(Code_Function_Find("surface_create", &create));
-        RValue w = V_Real(32), h = V_Real(16);
-        RValue* args[] = {&w, &h};
-        RValue id{};
-        CallBuiltinByIndex(self, self, id, 2, create, args);
+        RValue id = CallForValue(self, "surface_create", {V_Real(32), V_Real(16)});
         CallBuiltin(self, "surface_resize", {V_Real(id.real), V_Real(8), V_Real(8)});
         CallBuiltin(self, "surface_free", {V_Real(id.real)});
         CallBuiltin(self, "draw_texture_flush", {});

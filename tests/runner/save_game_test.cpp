@@ -43,6 +43,7 @@
 #include "script/code_variable.h"
 #include "script/globals.h"
 #include "sprite/sprite_table.h"
+#include "support/builtin_calls.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -74,13 +75,7 @@ std::string BytesOf(const IBuffer* b, int32_t from, int32_t to)
 
 RValue CallBuiltin(BuiltinFunction f, std::initializer_list<RValue> args)
 {
-    std::vector<RValue> list(args);
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    f(result, nullptr, nullptr, int(list.size()), list.data());
-    for (RValue& v : list)
-        RValue_Release(&v);
-    return result;
+    return Builtin_CallFunction(f, args);
 }
 
 class SaveGame : public RunLoopFixture {

@@ -22,6 +22,7 @@
 #include "support/small_game.h"
 #include "runner/startup.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 #include "support/scratch_home.h"
@@ -133,26 +134,18 @@ TEST(Startup, GameEndWritesTheFilesLeftOpen)
     ScratchHome home;
     ASSERT_NO_FATAL_FAILURE(home.Open(dir.File("home"), "startup"));
     ASSERT_TRUE(Runner_EarlyInit());
-    RValue result = V_Real(0);
-    RValue text[] = {V_String("left_open.txt")};
-    F_FileTextOpenWrite(result, nullptr, nullptr, 1, text);
+    RValue result = Builtin_CallFunction(F_FileTextOpenWrite, {V_String("left_open.txt")});
     ASSERT_GT(result.real, 0);
-    RValue write[] = {V_Real(result.real), V_String("kept")};
-    F_FileTextWriteString(result, nullptr, nullptr, 2, write);
-    RValue binary[] = {V_String("left_open.bin"), V_Real(1)};
-    F_FileBinOpen(result, nullptr, nullptr, 2, binary);
+    Builtin_CallFunction(F_FileTextWriteString, {V_Real(result.real), V_String("kept")});
+    result = Builtin_CallFunction(F_FileBinOpen, {V_String("left_open.bin"), V_Real(1)});
     ASSERT_GT(result.real, 0);
-    RValue byte[] = {V_Real(result.real), V_Real(65)};
-    F_FileBinWriteByte(result, nullptr, nullptr, 2, byte);
+    Builtin_CallFunction(F_FileBinWriteByte, {V_Real(result.real), V_Real(65)});
 
     Runner_ShutdownInput();
     Runner_FreeAll();
     EXPECT_EQ(ReadWholeFile(SaveArea_PathOf("left_open.txt")), "kept");
     EXPECT_EQ(ReadWholeFile(SaveArea_PathOf("left_open.bin")), "A");
     Run_ReleaseState();
-    RValue_Release(&text[0]);
-    RValue_Release(&write[1]);
-    RValue_Release(&binary[0]);
     home.Close();
 }
 

@@ -13,6 +13,7 @@
 #include "runner/asset_lookup.h"
 #include "runner/tag_builtins.h"
 #include "runner/tag_manager.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -70,20 +71,15 @@ protected:
     // Calls the builtin on the values (released afterwards); the result shown, and the log lines.
     std::string Call(Builtin f, std::vector<RValue> args)
     {
-        RValue result = V_Kind(VALUE_UNDEFINED);
+        RValue result;
         testing::internal::CaptureStdout();
         try {
-            f(result, nullptr, nullptr, int(args.size()), args.data());
+            result = Builtin_CallFunction(f, std::move(args));
         } catch (...) {
             m_log = testing::internal::GetCapturedStdout();
-            for (RValue& v : args)
-                RValue_Release(&v);
-            RValue_Release(&result);
             throw;
         }
         m_log = testing::internal::GetCapturedStdout();
-        for (RValue& v : args)
-            RValue_Release(&v);
         std::string shown = Shown(result);
         RValue_Release(&result);
         return shown;

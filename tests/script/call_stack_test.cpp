@@ -8,6 +8,7 @@
 
 #include "core/rvalue.h"
 #include "script/stack_trace.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 
 namespace {
@@ -29,8 +30,7 @@ protected:
     // The result as texts, the real 0 shown as "0" and anything else as "?".
     static std::vector<std::string> Call(std::vector<RValue> args)
     {
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        F_DebugGetCallstack(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        RValue result = Builtin_CallFunction(F_DebugGetCallstack, std::move(args));
         EXPECT_EQ(RValue_Kind(&result), VALUE_ARRAY);
         std::vector<std::string> texts;
         for (int32_t i = 0; i < result.arr->m_length; i++) {

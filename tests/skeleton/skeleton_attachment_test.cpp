@@ -32,6 +32,7 @@
 #include "draw/skeleton_draw.h"
 #include "support/skeleton_fixture.h"
 #include "skeleton/skeleton_pose.h"
+#include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 
@@ -115,10 +116,8 @@ protected:
     // A builtin called from the instance with the arguments (strings for names, null for none).
     void Call(BuiltinFunction f, std::vector<RValue> args)
     {
-        RValue result{};
-        f(result, m_instance, m_instance, int(args.size()), args.data());
-        for (RValue& a : args)
-            RValue_Release(&a);
+        RValue result = Builtin_CallFunction(f, std::move(args), m_instance);
+        RValue_Release(&result);
     }
     std::string Capture(const std::function<void()>& f)
     {
@@ -165,12 +164,8 @@ TEST_F(SkeletonEntryPoints, SpriteFramesBecomeRegionAttachments)
         "ERROR: Sprite '" + std::string(Sprite_GetName(blank)) + "' is not valid for use as an attachment\n");
 
     // The builtin makes the sprite's attachment once however often it is set.
-    RValue result{};
-    for (int i = 0; i < 2; i++) {
-        RValue args[2] = {V_String("hand"), V_Real(m_picture)};
-        g_SkeletonNatives.attachmentSet(result, m_instance, m_instance, 2, args);
-        RValue_Release(&args[0]);
-    }
+    for (int i = 0; i < 2; i++)
+        Call(g_SkeletonNatives.attachmentSet, {V_String("hand"), V_Real(m_picture)});
     EXPECT_EQ(r->customCount, 3);
     EXPECT_STREQ(SkeletonInstance_GetAttachmentName(r, "hand"), Sprite_GetName(m_picture));
 }
@@ -270,10 +265,7 @@ TEST_F(SkeletonEntryPoints, DrawSkeletonKeepsTheCallersRecordAndRestartsNothingI
     auto draw = [&](int32_t sprite, const char* animation, const char* skin, double frame) {
         std::vector<RValue> args{V_Real(sprite), V_String(animation), V_String(skin), V_Real(frame), V_Real(50),
             V_Real(60), V_Real(1), V_Real(1), V_Real(0), V_Real(0xFFFFFF), V_Real(1)};
-        RValue result{};
-        g_SkeletonNatives.draw(result, m_instance, m_instance, int(args.size()), args.data());
-        for (RValue& a : args)
-            RValue_Release(&a);
+        Call(g_SkeletonNatives.draw, std::move(args));
     };
     // Another sprite: a temporary record draws it.
     draw(m_hero, "walk", "default", 7);

@@ -28,6 +28,7 @@
 #include "support/skeleton_fixture.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_texts.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -386,12 +387,9 @@ class SkeletonControl : public SkeletonInstances {
 protected:
     RValue Call(BuiltinFunction f, std::vector<RValue> args)
     {
-        RValue result{};
         testing::internal::CaptureStdout();
-        f(result, m_instance, m_instance, int(args.size()), args.data());
+        RValue result = Builtin_CallFunction(f, std::move(args), m_instance);
         m_log = testing::internal::GetCapturedStdout();
-        for (RValue& a : args)
-            RValue_Release(&a);
         return result;
     }
     const SkeletonNatives& k = g_SkeletonNatives;

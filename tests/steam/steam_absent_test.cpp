@@ -10,6 +10,7 @@
 #include "steam/steam.h"
 #include "os/timing.h"
 #include "script/builtin_table.h"
+#include "support/builtin_calls.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -203,14 +204,7 @@ TEST_F(SteamAbsent, EveryBuiltinAnswersNotRunningWithoutReadingArguments)
         SCOPED_TRACE(row.name);
         int32_t index = -1;
         ASSERT_TRUE(Code_Function_Find(row.name, &index));
-        BuiltinFunction function = nullptr;
-        Function_GetInfo(index, nullptr, &function, nullptr);
-        ASSERT_NE(function, nullptr);
-        RValue result;
-        result.real = 42;
-        result.flags = 0;
-        result.kind = VALUE_REAL;
-        function(result, nullptr, nullptr, 0, nullptr);
+        RValue result = Builtin_CallIndex(index, 0, nullptr);
         switch (row.answer) {
         case NOT_RUNNING_REAL:
         case NOT_RUNNING_ZERO:
@@ -226,8 +220,7 @@ TEST_F(SteamAbsent, EveryBuiltinAnswersNotRunningWithoutReadingArguments)
             EXPECT_STREQ(result.str->text ? result.str->text : "", "");
             break;
         case NOT_RUNNING_UNTOUCHED:
-            EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
-            EXPECT_EQ(result.real, 42.0);
+            EXPECT_TRUE(Builtin_Unwritten(result));
             break;
         }
         RValue_Release(&result);

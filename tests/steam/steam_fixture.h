@@ -18,6 +18,7 @@
 #include "os/timing.h"
 #include "runner/steam_warning_hook.h"
 #include "steam/steam_double/steam_double.h"
+#include "support/builtin_calls.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 
@@ -191,25 +192,17 @@ protected:
     // A builtin's real result with these arguments.
     static double Call(void (*builtin)(RValue&, CInstance*, CInstance*, int, RValue*), std::vector<RValue> args = {})
     {
-        RValue result = V_Kind(VALUE_UNDEFINED);
-        builtin(result, nullptr, nullptr, int(args.size()), args.data());
+        RValue result = Builtin_CallFunction(builtin, std::move(args));
         EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
         double value = result.real;
         RValue_Release(&result);
-        for (RValue& arg : args)
-            RValue_Release(&arg);
         return value;
     }
 
-    // A builtin's result value as it left it; release it.
-    static RValue CallValue(void (*builtin)(RValue&, CInstance*, CInstance*, int, RValue*), std::vector<RValue> args = {},
-                            RValue preset = V_Kind(VALUE_UNDEFINED))
+    // A builtin's result value as it left it (Builtin_Unwritten when it wrote none); release it.
+    static RValue CallValue(void (*builtin)(RValue&, CInstance*, CInstance*, int, RValue*), std::vector<RValue> args = {})
     {
-        RValue result = preset;
-        builtin(result, nullptr, nullptr, int(args.size()), args.data());
-        for (RValue& arg : args)
-            RValue_Release(&arg);
-        return result;
+        return Builtin_CallFunction(builtin, std::move(args));
     }
 
     // A text builtin's result.

@@ -144,10 +144,8 @@ TEST_F(SteamFriends, OptionalInterfacesMissing)
     RValue query = CallValue(F_SteamUGCCreateQueryAll, {V_Real(0), V_Real(0), V_Real(1)});
     EXPECT_EQ(RValue_Kind(&query), VALUE_INT64);
     EXPECT_EQ(query.v64, -1);
-    RValue preset = V_Real(123);
-    RValue update = CallValue(F_SteamUGCStartItemUpdate, {V_Real(1), V_Int64(2)}, preset);
-    EXPECT_EQ(RValue_Kind(&update), VALUE_REAL);
-    EXPECT_EQ(update.real, 123.0);
+    RValue update = CallValue(F_SteamUGCStartItemUpdate, {V_Real(1), V_Int64(2)});
+    EXPECT_TRUE(Builtin_Unwritten(update));
     // The required interfaces still answer.
     EXPECT_EQ(Call(F_SteamIsOverlayEnabled), 1.0);
     EXPECT_EQ(Call(F_SteamGetAppId), 12345.0);

@@ -7,6 +7,7 @@
 #include "os/save_prefix.h"
 #include "script/builtin_table.h"
 #include "steam_fixture.h"
+#include "support/builtin_calls.h"
 
 namespace {
 
@@ -147,18 +148,9 @@ namespace {
 // The registered rows, called by name as game code calls them.
 double CallByName(const char* name, std::vector<RValue> args)
 {
-    int32_t index = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-    BuiltinFunction function = nullptr;
-    Function_GetInfo(index, nullptr, &function, nullptr);
-    if (function == nullptr)
-        return -100;
-    RValue result = V_Kind(VALUE_UNDEFINED);
-    function(result, nullptr, nullptr, int(args.size()), args.data());
+    RValue result = Builtin_Call(name, std::move(args));
     double value = result.real;
     RValue_Release(&result);
-    for (RValue& arg : args)
-        RValue_Release(&arg);
     return value;
 }
 

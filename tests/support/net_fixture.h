@@ -15,6 +15,7 @@
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
 #include "runner/command_line.h"
+#include "support/builtin_calls.h"
 #include "support/net_peer.h"
 #include "support/script_values.h"
 
@@ -64,11 +65,7 @@ protected:
         std::vector<RValue> values;
         for (const NetArg& arg : args)
             values.push_back(arg.value);
-        RValue result = V_Real(0);
-        builtin(result, nullptr, nullptr, int(values.size()), values.data());
-        for (RValue& value : values)
-            RValue_Release(&value);
-        return result;
+        return Builtin_CallFunction(builtin, std::move(values));
     }
     static double Call(NetBuiltin builtin, std::initializer_list<NetArg> args)
     {
