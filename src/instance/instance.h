@@ -118,6 +118,8 @@ public:
     // Recomputes the simple-draw flag (alpha and blend setters call it alone).
     void UpdateSimpleDraw();
     void SetSpriteIndex(int32_t index);
+    // A sprite its own sequence animates has its head put at the frame's key. Defined with the
+    // sequences (anim/instance_image_index.cpp).
     void SetImageIndex(float value);
     // The step's image advance by the image speed, with Animation End when the index wraps; a sprite
     // its own sequence animates moves its head instead. Defined with the step (runner/step.cpp).

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "anim/sequence.h"
 #include "core/memory_manager.h"
 #include "core/run_state.h"
 #include "skeleton/skeleton_animation.h"
@@ -76,15 +75,6 @@ void CInstance::SetSpriteIndex(int32_t index)
         SkeletonInstance_SpriteChanged(this);
     m_instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     QueueCollisionUpdate();
-}
-
-void CInstance::SetImageIndex(float value)
-{
-    // A sprite that its own sequence animates keeps the head at the frame.
-    const CSprite* sprite = Sprite_Data(i_spriteindex);
-    if (sprite && sprite->m_sequence) [[unlikely]]
-        sprite->m_sequence->HeadAtImage(value, sprite->m_frameCount, &i_sequencepos);
-    i_imageindex = value;
 }
 
 int32_t CInstance::GetImageNumber() const

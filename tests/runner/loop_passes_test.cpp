@@ -35,6 +35,7 @@
 #include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"
+#include "instance/variable_access.h"
 #include "particles/particle_effects.h"
 #include "particles/particle_system.h"
 #include "platform/window.h"
@@ -95,6 +96,7 @@ GameFunctionEntry s_functions[CODE_COUNT] = {
 
 constexpr int32_t ROOM_A = 0, ROOM_B = 1;
 constexpr int32_t SPRITE_STRIP = 0, SPRITE_SEQUENCED = 1;
+constexpr int32_t OBJECT_SEQUENCED = 1;
 constexpr int32_t PROBE_ID = 100001;
 constexpr int32_t WIDTH = 320, HEIGHT = 240;
 // Views enabled, and the layer lists read.
@@ -182,8 +184,9 @@ GDRoom Room(const char* name)
 }
 
 // Room A: the probe on its instance layer and a scrolling asset layer whose sprite animates; room B:
-// an empty instance layer. Both have one visible view.
-std::vector<uint8_t> WriteGame()
+// an empty instance layer. Both have one visible view. With sequencedObject a second object, without
+// events, shows the sequence-driven sprite, for instances to change into.
+std::vector<uint8_t> WriteGame(bool sequencedObject = false)
 {
     GDWriter w;
     GD_Begin(w);
@@ -210,7 +213,14 @@ std::vector<uint8_t> WriteGame()
     probe.events[7] = {GDObjectEvent{4, PROBE_ROOM_START}, GDObjectEvent{7, PROBE_ANIMATION_END},
         GDObjectEvent{76, PROBE_SPRITE_EVENT}};
     probe.persistent = false;
-    GD_WriteObjects(w, {probe}, header.version);
+    GDObject sequenced;
+    sequenced.name = "sequenced";
+    sequenced.sprite = SPRITE_SEQUENCED;
+    sequenced.persistent = false;
+    if (sequencedObject)
+        GD_WriteObjects(w, {probe, sequenced}, header.version);
+    else
+        GD_WriteObjects(w, {probe}, header.version);
 
     GDRoom a = Room("room_a");
     a.instances = std::vector<std::optional<GDWords>>{GD_InstanceRecord(40, 40, 0, PROBE_ID)};
@@ -311,6 +321,56 @@ TEST_F(LoopPasses, ASequenceDrivenSpriteFollowsItsSequenceWithMessagesAndAnimati
     };
     Tick(2);
     EXPECT_EQ(log, (std::vector<std::string>{"step 0 at 2.000000", "step 1 at 1.000000"}));
+}
+
+// Taking a sequence-driven sprite whose frames the image index lies past puts the index at 0 and the head
+// at once at the start of the first frame's key, whether a script sets sprite_index or changes the
+// instance into an object showing that sprite; an index inside the frames leaves the head until the step
+// moves it to the index's frame.
+TEST_F(LoopPasses, TakingASequenceDrivenSpriteMovesTheHeadWhenTheImageIndexIsReset)
+{
+    struct Case {
+        const char* name;
+        bool byObjectChange;
+        double imageIndex;
+        float headAtOnce, imageAtOnce, headAfterStep, imageAfterStep;
+    };
+    const Case cases[] = {
+        {"sprite_index, index past the frames", false, 6, 0.0f, 0.0f, 0.5f, 0.5f},
+        {"sprite_index, index inside the frames", false, 2, 0.5f, 2.0f, 2.5f, 2.5f},
+        {"instance_change, index past the frames", true, 6, 0.0f, 0.0f, 0.5f, 0.5f},
+        {"instance_change, index inside the frames", true, 2, 0.5f, 2.0f, 2.5f, 2.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stop();
+        Prepare(s_functions, CODE_COUNT, WriteGame(true));
+        Start();
+        CInstance* probe = Probe();
+        ASSERT_NE(probe, nullptr);
+        auto set = [probe](const char* name, double x) {
+            RValue value = V_Real(x);
+            EXPECT_TRUE(Variable_SetOnObjectAny(probe, Variable_BuiltIn_Find(name), ARRAY_INDEX_NONE, &value));
+        };
+        // Half a frame a step: the head stands halfway through the first key.
+        set("image_speed", 0.5);
+        Tick();
+        ASSERT_EQ(probe->i_sequencepos, 0.5f);
+        ASSERT_EQ(probe->i_imageindex, 0.5f);
+        set("sprite_index", SPRITE_STRIP);
+        set("image_index", c.imageIndex);
+        EXPECT_EQ(probe->i_sequencepos, 0.5f) << "the strip has no sequence of its own";
+        if (c.byObjectChange)
+            CallBuiltin(probe, "instance_change", {V_Real(OBJECT_SEQUENCED), V_Bool(false)});
+        else
+            set("sprite_index", SPRITE_SEQUENCED);
+        ASSERT_EQ(probe->i_spriteindex, SPRITE_SEQUENCED);
+        EXPECT_EQ(probe->i_sequencepos, c.headAtOnce);
+        EXPECT_EQ(probe->i_imageindex, c.imageAtOnce);
+        Tick();
+        EXPECT_EQ(probe->i_sequencepos, c.headAfterStep);
+        EXPECT_EQ(probe->i_imageindex, c.imageAfterStep);
+    }
 }
 
 // An image index of any float (a saved game restores it as written) leaves the head of a sprite's own
