@@ -17,6 +17,7 @@
 #include "gpu/texture_page.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite.h"
+#include "draw/skeleton_sprite_load.h"
 
 void* CSprite::operator new(size_t size)
 {

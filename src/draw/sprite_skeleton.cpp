@@ -3,7 +3,7 @@
 
 #include "instance/instance.h"
 #include "skeleton/skeleton_animation.h"
-#include "skeleton/skeleton_instance.h"
+#include "instance/skeleton_collision.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite.h"
 

@@ -25,6 +25,7 @@
 #include "os/frame_timer.h"
 #include "os/load_save.h"
 #include "gpu/room_draw_state.h"
+#include "instance/drawing_instance.h"
 #include "script/room_fixture.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
@@ -33,6 +34,8 @@
 #include "skeleton/skeleton_pose.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
+#include "instance/skeleton_state.h"
+#include "draw/skeleton_custom_attachment.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Skeleton bounds and collision: boxes from bounding-box polygons, point, segment, rectangle, ellipse,
 // skeleton and sprite-mask tests, bound queries and the slot query at a point.
-#include "skeleton/skeleton_instance.h"
+#include "instance/skeleton_collision.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,7 +10,8 @@
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "instance/instance.h"
-#include "gpu/room_draw_state.h"
+#include "instance/drawing_instance.h"
+#include "instance/skeleton_state.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_pose.h"
