@@ -19,6 +19,7 @@
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_fixture.h"
+#include "draw/skeleton_slots_at_point.h"
 #include "instance/skeleton_collision.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"
