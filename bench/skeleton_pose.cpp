@@ -16,6 +16,7 @@
 #include "os/frame_timer.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
+#include "instance/skeleton_state.h"
 
 namespace {
 

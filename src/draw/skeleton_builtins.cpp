@@ -20,8 +20,9 @@
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "draw/skeleton_draw.h"
-#include "skeleton/skeleton_instance.h"
+#include "instance/skeleton_collision.h"
 #include "skeleton/skeleton_sprite.h"
+#include "draw/skeleton_custom_attachment.h"
 
 namespace {
 

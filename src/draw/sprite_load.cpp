@@ -17,6 +17,8 @@
 #include "skeleton/skeleton_errors.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite_table.h"
+#include "sprite/sprite.h"
+#include "draw/skeleton_sprite_load.h"
 
 static constexpr int64_t SPRITE_WORD_FRAMES = 56;
 static constexpr int64_t SPRITE_ENTRY_BYTES = sizeof(TexturePageEntry);

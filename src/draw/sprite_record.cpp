@@ -19,6 +19,7 @@
 #include "gpu/texture_page.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite.h"
+#include "draw/skeleton_sprite_load.h"
 
 static void SpriteDraw_FreeOwnedEntries(CSprite* s)
 {

@@ -19,6 +19,7 @@
 #include "script/runtime_error.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite_table.h"
+#include "draw/skeleton_sprite_load.h"
 
 SpriteImageKind SpriteDraw_SniffImage(const uint8_t* data, int64_t length)
 {

@@ -4,7 +4,8 @@
 #include "draw/skeleton_draw.h"
 #include "instance/instance.h"
 #include "skeleton/skeleton_animation.h"
-#include "skeleton/skeleton_instance.h"
+#include "draw/skeleton_slots_at_point.h"
+#include "instance/skeleton_collision.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite.h"
 

@@ -16,7 +16,6 @@ AppSurfaceState g_AppSurfaceState = {0, 0, true, true};
 AppSurfaceRequests g_AppSurfaceRequests = {0, 0, false, 0, 0, true};
 float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;
 bool g_DrawingGUI = false;
-CInstance* g_DrawingInstance = nullptr;
 ViewAreaCacheEntry g_ViewAreaCache[VIEW_AREA_CACHE_SIZE];
 
 static struct ViewAreaCacheStart {

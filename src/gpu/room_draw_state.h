@@ -7,8 +7,6 @@
 #include "gpu/gui_matrix.h"
 #include "gpu/matrix.h"
 
-class CInstance;
-
 // The application surface's id while there is none.
 constexpr int32_t APP_SURFACE_NONE = int32_t(0xFEEEDEADu);
 
@@ -32,8 +30,6 @@ extern AppSurfaceRequests g_AppSurfaceRequests;
 extern float g_PortScaleX, g_PortScaleY;
 // On during the Draw GUI events.
 extern bool g_DrawingGUI;
-// The instance whose Draw event the layer drawing performs; null otherwise.
-extern CInstance* g_DrawingInstance;
 
 // The size room drawing renders at: the application surface's while it is used, else the window's.
 int32_t Graphics_GetBackBufferWidth();

@@ -19,8 +19,8 @@
 #include "instance/pending_instances.h"
 #include "instance/record_pool.h"
 #include "core/run_state.h"
-#include "skeleton/skeleton_animation.h"
 #include "script/code_variable.h"
+#include "instance/skeleton_state.h"
 
 // An instance's number is its id.
 static int Instance_IdPrimitive(ZyObjectBase* object, RValue* out, int)
@@ -106,7 +106,7 @@ CInstance::~CInstance()
         Run_RemovePendingInstance(this);
     DestroyPhysicsBody();
     if (m_skeleton)
-        SkeletonInstance_Release(this);
+        Instance_ReleaseSkeleton(this);
     MemoryManager::Free(m_pathTimeline);
     m_pathTimeline = nullptr;
     if (!(m_instanceFlags & INSTANCE_FLAG_UNLINKED)) {

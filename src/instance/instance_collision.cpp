@@ -8,7 +8,7 @@
 #include "instance/collision_round.h"
 #include "instance/instance.h"
 #include "script/profiler.h"
-#include "skeleton/skeleton_instance.h"
+#include "instance/skeleton_collision.h"
 #include "sprite/sprite_table.h"
 
 bool Instance_SkeletonBox(CInstance* instance, InstanceBox* box)

@@ -12,7 +12,7 @@
 #include "instance/object_table.h"
 #include "instance/pending_instances.h"
 #include "room_record/room.h"
-#include "skeleton/skeleton_animation.h"
+#include "instance/skeleton_state.h"
 
 // Solid, visible, persistent and sprite from the object (shared by joining and changing).
 static void Instance_TakeObjectFlags(CInstance* instance, const CObject* object)
@@ -145,7 +145,7 @@ void CInstance::CopyFrom(CInstance* source, bool joinLists)
     i_hspeed = source->i_hspeed;
     i_vspeed = source->i_vspeed;
     i_bbox = source->i_bbox;
-    SkeletonInstance_CopyInstance(this, source);
+    Instance_CopySkeleton(this, source);
     i_objindex = source->i_objindex;
     m_object = source->m_object;
     m_instanceFlags &= ~INSTANCE_FLAG_UNLINKED;

@@ -8,6 +8,7 @@
 #include "core/run_state.h"
 #include "skeleton/skeleton_animation.h"
 #include "sprite/sprite_table.h"
+#include "instance/skeleton_state.h"
 
 void CInstance::SetPosition(float x, float y)
 {
@@ -72,7 +73,7 @@ void CInstance::SetSpriteIndex(int32_t index)
     if (std::floor(double(i_imageindex)) >= double(frames))
         SetImageIndex(0);
     if (sprite)
-        SkeletonInstance_SpriteChanged(this);
+        Instance_RemakeSkeleton(this);
     m_instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     QueueCollisionUpdate();
 }

@@ -9,6 +9,7 @@
 #include "gpu/graphics.h"
 #include "gpu/shader.h"
 #include "gpu/transform.h"
+#include "instance/drawing_instance.h"
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "particles/particle_system.h"

@@ -1,10 +1,9 @@
-// The skeleton state of one instance: its runtime skeleton, animation state, mix table and bounds; the
-// pose update that turns frame numbers into animation time; the bridge of keyed events into scripts;
-// animation control and queries; slot, attachment and custom-attachment operations.
+// The skeleton state of one instance: its runtime skeleton, animation state, mix table and bounds; freeing
+// it, frame rates and counts; animation control and queries; slot, attachment and custom-attachment
+// operations. Making, copying and posing it perform events on the instance (instance/skeleton_state.h).
 #pragma once
 #include <cstdint>
 
-class CInstance;
 class CSprite;
 struct SkeletonSprite;
 struct SkeletonData;
@@ -12,7 +11,6 @@ struct SkeletonPose;
 struct SkeletonAnimState;
 struct SkeletonAttachment;
 struct SkeletonAtlas;
-struct SkeletonEvent;
 
 // Bounding polygons of the bounding-box attachments shown by the last pose, and their enclosing box.
 struct SkeletonBounds {
@@ -44,34 +42,16 @@ struct SkeletonInstance {
     bool released;             // freed by its owner during an update: the update finishes the job
 };
 
-// A new record from the sprite (SkeletonInstance_Init); and freeing one (deferred while it is posed).
-SkeletonInstance* SkeletonInstance_Create(SkeletonSprite* sprite);
+// Freeing a record (deferred while it is posed); its parts freed, the record kept.
 void SkeletonInstance_Delete(SkeletonInstance* record);
-void SkeletonInstance_Init(SkeletonInstance* record, SkeletonSprite* sprite);
-void SkeletonInstance_Build(SkeletonInstance* record, const SkeletonData* data);
 void SkeletonInstance_Free(SkeletonInstance* record);
-void SkeletonInstance_CopyFrom(SkeletonInstance* record, const SkeletonInstance* source);
-
-// After the instance's sprite changed: the old record freed, a new one made for a skeleton sprite.
-void SkeletonInstance_SpriteChanged(CInstance* instance);
-// The instance's record freed; at the instance's end.
-void SkeletonInstance_Release(CInstance* instance);
-// The target's record replaced by a copy of the source's (when the source has one).
-void SkeletonInstance_CopyInstance(CInstance* target, CInstance* source);
 
 // Frame rates: A (pose update, frame counts), B (whole frames: seeking, frame queries), C (events, time).
 double SkeletonInstance_RateA(const CSprite* sprite);
 int32_t SkeletonInstance_RateB();
 double SkeletonInstance_RateC();
 
-void SkeletonInstance_Update(SkeletonInstance* record, CInstance* instance, CSprite* sprite, float frame, float x,
-    float y, float xScale, float yScale, float angle);
-void SkeletonInstance_UpdateAtTime(SkeletonInstance* record, float time, float x, float y, float xScale, float yScale,
-    float angle);
 float SkeletonInstance_GetAnimationFrameCount(const SkeletonInstance* record, const CSprite* sprite, int32_t track);
-void SkeletonInstance_AnimationListener(SkeletonAnimState* state, int32_t type, int32_t track,
-    const SkeletonEvent* event);
-void SkeletonInstance_PerformAnimationEvent(int32_t track, int32_t type, const SkeletonEvent* event);
 
 // Track-0 start of an animation by index: last frame 0 without a mix; it becomes the current one.
 // True when the new entry mixes from the previous one.
@@ -99,20 +79,14 @@ const char* SkeletonInstance_GetAttachmentName(const SkeletonInstance* record, c
 const char* SkeletonInstance_FindAttachment(const SkeletonInstance* record, const char* slot, const char* name);
 int32_t SkeletonInstance_AddCustomAttachment(SkeletonInstance* record, SkeletonAttachment* attachment,
     SkeletonAtlas* atlas);
-bool SkeletonInstance_CreateAttachment(SkeletonInstance* record, const char* name, const char* pageName,
-    int32_t texture, float width, float height, const float* rectangle, float x, float y, float xScale,
-    float yScale, float rotation, const float* colour);
-// As SkeletonInstance_CreateAttachment with a colour value (red in the low byte) and an alpha.
-bool SkeletonInstance_CreateColouredAttachment(SkeletonInstance* record, const char* name, const char* pageName,
-    int32_t texture, float width, float height, const float* rectangle, float x, float y, float xScale,
-    float yScale, float rotation, uint32_t colour, float alpha);
+// A region attachment over the texture page's region, the page of the given size, added as a custom one.
+bool SkeletonInstance_AddRegionAttachment(SkeletonInstance* record, const char* name, const char* pageName,
+    int32_t texture, int32_t pageWidth, int32_t pageHeight, float width, float height, const float* rectangle,
+    float x, float y, float xScale, float yScale, float rotation, const float* colour);
 // A region attachment of another record made again here from its region and values; false, and nothing
 // made, for another kind.
 bool SkeletonInstance_CopyCustomAttachment(SkeletonInstance* record, const SkeletonAttachment* attachment,
     const SkeletonAtlas* atlas);
-bool SkeletonInstance_CreateSpriteAttachment(SkeletonInstance* record, const char* name, int32_t sprite,
-    int32_t frame, uint32_t colour, float xOrigin, float yOrigin, float xScale, float yScale, float rotation,
-    float alpha);
 void SkeletonInstance_SetSlotColour(SkeletonInstance* record, const char* slot, uint32_t colour);
 void SkeletonInstance_SetSlotAlpha(SkeletonInstance* record, const char* slot, float alpha);
 // −1 (all bits) for a missing slot.

@@ -1,19 +1,14 @@
 // Slots and attachments of an instance's skeleton: showing attachments from skins or custom ones, custom
-// region attachments made from sprite frames, slot colours and the slot list.
+// region attachments and their copies, slot colours and the slot list.
 #include <cmath>
 #include <cstring>
 
-#include "core/console.h"
 #include "core/memory_manager.h"
 #include "data/ds_native.h"
-#include "gpu/texture_draw.h"
-#include "gpu/texture_page.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_text.h"
-#include "sprite/sprite.h"
-#include "sprite/sprite_table.h"
 
 static int32_t SkeletonInstance_Slot(const SkeletonInstance* r, const char* slot)
 {
@@ -86,20 +81,19 @@ int32_t SkeletonInstance_AddCustomAttachment(SkeletonInstance* r, SkeletonAttach
     return r->customCount = n;
 }
 
-bool SkeletonInstance_CreateAttachment(SkeletonInstance* r, const char* name, const char* pageName, int32_t texture,
-    float width, float height, const float* rectangle, float x, float y, float xScale, float yScale, float rotation,
-    const float* colour)
+bool SkeletonInstance_AddRegionAttachment(SkeletonInstance* r, const char* name, const char* pageName, int32_t texture,
+    int32_t pageWidth, int32_t pageHeight, float width, float height, const float* rectangle, float x, float y,
+    float xScale, float yScale, float rotation, const float* colour)
 {
     if (!r || !r->skeleton || !name)
         return false;
-    const TexturePage* tp = Texture_Get(texture);
     auto* atlas = SkeletonText_Array<SkeletonAtlas>(1);
     atlas->pageCount = 1;
     atlas->pages = SkeletonText_Array<SkeletonAtlasPage>(1);
     atlas->pages[0].name = SkeletonText_Copy(pageName ? pageName : "");
     atlas->pages[0].texture = texture;
-    atlas->pages[0].width = tp ? tp->width : 0;
-    atlas->pages[0].height = tp ? tp->height : 0;
+    atlas->pages[0].width = pageWidth;
+    atlas->pages[0].height = pageHeight;
     atlas->regionCount = 1;
     atlas->regions = SkeletonText_Array<SkeletonAtlasRegion>(1);
     SkeletonAtlasRegion& region = atlas->regions[0];
@@ -119,50 +113,16 @@ bool SkeletonInstance_CreateAttachment(SkeletonInstance* r, const char* name, co
     return true;
 }
 
-bool SkeletonInstance_CreateColouredAttachment(SkeletonInstance* r, const char* name, const char* pageName,
-    int32_t texture, float width, float height, const float* rectangle, float x, float y, float xScale, float yScale,
-    float rotation, uint32_t colour, float alpha)
-{
-    float rgba[4] = {float(colour & 0xFF) / 255.0f, float(colour >> 8 & 0xFF) / 255.0f,
-        float(colour >> 16 & 0xFF) / 255.0f, alpha};
-    return SkeletonInstance_CreateAttachment(r, name, pageName, texture, width, height, rectangle, x, y, xScale, yScale,
-        rotation, rgba);
-}
-
 bool SkeletonInstance_CopyCustomAttachment(SkeletonInstance* r, const SkeletonAttachment* at, const SkeletonAtlas* atlas)
 {
     if (!at || at->kind != SKELETON_ATTACHMENT_REGION || !atlas || atlas->regionCount < 1 || atlas->pageCount < 1)
         return false;
     const SkeletonAtlasRegion& region = atlas->regions[0];
     float rectangle[4] = {region.u, region.v, region.u2, region.v2};
-    return SkeletonInstance_CreateAttachment(r, at->name, atlas->pages[0].name, atlas->pages[0].texture,
-        float(region.width), float(region.height), rectangle, at->x, at->y, at->scaleX, at->scaleY, at->rotation,
-        at->colour);
-}
-
-bool SkeletonInstance_CreateSpriteAttachment(SkeletonInstance* r, const char* name, int32_t spriteIndex,
-    int32_t frame, uint32_t colour, float xOrigin, float yOrigin, float xScale, float yScale, float rotation,
-    float alpha)
-{
-    CSprite* sprite = Sprite_Data(spriteIndex);
-    if (!r || !sprite)
-        return false;
-    if (!sprite->m_entries || sprite->m_frameCount <= 0) {
-        g_pLogConsole->Output("ERROR: Sprite '%s' is not valid for use as an attachment\n", Sprite_GetName(spriteIndex));
-        return false;
-    }
-    const TexturePageEntry* e = sprite->m_entries[frame % sprite->m_frameCount];
-    const TexturePage* page = e ? Texture_Get(e->texturePage) : nullptr;
-    if (!e || !page)
-        return false;
-    float rectangle[4] = {float(e->sourceX) * page->texelWidth, float(e->sourceY) * page->texelHeight,
-        float(e->sourceX + e->sourceWidth) * page->texelWidth, float(e->sourceY + e->sourceHeight) * page->texelHeight};
-    if (e->sourceWidth != e->fullWidth || e->sourceHeight != e->fullHeight)
-        g_pLogConsole->Output("WARNING: Sprite '%s' is cropped, sprites used by Spine must be uncropped\n",
-            Sprite_GetName(spriteIndex));
-    return SkeletonInstance_CreateColouredAttachment(r, name, Sprite_GetName(spriteIndex), e->texturePage,
-        float(e->sourceWidth), float(e->sourceHeight), rectangle, xOrigin - float(e->targetX),
-        yOrigin - float(e->targetY), xScale, yScale, rotation, colour, alpha);
+    // The source's page size, which it read from the texture when it was made.
+    return SkeletonInstance_AddRegionAttachment(r, at->name, atlas->pages[0].name, atlas->pages[0].texture,
+        atlas->pages[0].width, atlas->pages[0].height, float(region.width), float(region.height), rectangle, at->x,
+        at->y, at->scaleX, at->scaleY, at->rotation, at->colour);
 }
 
 void SkeletonInstance_SetSlotColour(SkeletonInstance* r, const char* slotName, uint32_t colour)

@@ -19,6 +19,7 @@
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/room_draw_state.h"
+#include "instance/drawing_instance.h"
 #include "instance/instance.h"
 #include "room_record/room.h"
 #include "script/builtin_table.h"

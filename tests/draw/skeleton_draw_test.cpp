@@ -21,6 +21,8 @@
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"
 #include "support/gl_fixture.h"
+#include "instance/skeleton_state.h"
+#include "draw/skeleton_sprite_load.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "support/script_values.h"
 #include "room_draw/room_draw.h"
 #include "gpu/room_draw_state.h"
+#include "instance/drawing_instance.h"
 #include "script/event_state.h"
 #include "script/profiler.h"
 #include "script/script.h"

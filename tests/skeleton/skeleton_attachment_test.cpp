@@ -27,6 +27,7 @@
 #include "os/load_save.h"
 #include "gpu/room_draw_state.h"
 #include "support/room_fixture.h"
+#include "instance/drawing_instance.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "draw/skeleton_draw.h"
@@ -35,6 +36,8 @@
 #include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
+#include "instance/skeleton_state.h"
+#include "draw/skeleton_custom_attachment.h"
 
 namespace {
 

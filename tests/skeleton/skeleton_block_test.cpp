@@ -14,6 +14,9 @@
 #include "skeleton/skeleton_errors.h"
 #include "support/skeleton_fixture.h"
 #include "skeleton/skeleton_sprite.h"
+#include "instance/skeleton_state.h"
+#include "draw/skeleton_custom_attachment.h"
+#include "draw/skeleton_sprite_load.h"
 
 namespace {
 

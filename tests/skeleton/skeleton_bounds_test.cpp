@@ -19,11 +19,14 @@
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "support/skeleton_fixture.h"
-#include "skeleton/skeleton_instance.h"
+#include "draw/skeleton_slots_at_point.h"
+#include "instance/skeleton_collision.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite.h"
 #include "support/script_values.h"
+#include "instance/skeleton_state.h"
+#include "draw/skeleton_sprite_load.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "skeleton/skeleton_pose.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
+#include "instance/skeleton_state.h"
 
 namespace {
 

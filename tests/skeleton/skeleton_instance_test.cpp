@@ -21,6 +21,7 @@
 #include "os/frame_timer.h"
 #include "os/load_save.h"
 #include "gpu/room_draw_state.h"
+#include "instance/drawing_instance.h"
 #include "script/event_state.h"
 #include "support/room_fixture.h"
 #include "skeleton/skeleton_animation.h"
@@ -29,6 +30,8 @@
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_texts.h"
 #include "support/builtin_calls.h"
+#include "instance/skeleton_state.h"
+#include "draw/skeleton_custom_attachment.h"
 
 namespace {
 
@@ -370,6 +373,13 @@ TEST_F(SkeletonInstances, ACopyTakesAnimationSkinAttachmentsMixesAndPose)
     EXPECT_STREQ(SkeletonInstance_GetAnimationName(r, 0), "short");
     EXPECT_STREQ(SkeletonInstance_GetSkinName(r), "other");
     EXPECT_EQ(r->customCount, 1);
+    const SkeletonAtlasPage& page = r->customAtlases[0]->pages[0];
+    const SkeletonAtlasPage& from = source->customAtlases[0]->pages[0];
+    EXPECT_EQ(page.texture, from.texture);
+    EXPECT_STREQ(page.name, from.name);
+    EXPECT_GT(from.width, 0) << "the source's page has the size of the sprite frame's texture";
+    EXPECT_EQ(page.width, from.width);
+    EXPECT_EQ(page.height, from.height);
     EXPECT_STREQ(SkeletonInstance_GetAttachmentName(r, "hand"), "patch");
     EXPECT_NE(r->skeleton->slots[0].attachment, source->skeleton->slots[0].attachment) << "its own custom attachment";
     EXPECT_FLOAT_EQ(SkeletonAnimState_GetMix(r->state, SkeletonData_FindAnimation(r->data, "one"),

@@ -20,6 +20,7 @@
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite_table.h"
 #include "support/script_values.h"
+#include "draw/skeleton_sprite_load.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Skeleton bounds and collision: the box of an instance's bounding-box attachments, precise tests against
-// points, lines, rectangles, ellipses, other skeletons and sprite masks, bound queries and the slots
-// under a point. The record forms pose the record first; the instance forms are what instance code calls.
+// points, lines, rectangles, ellipses, other skeletons and sprite masks, bound queries and whether a
+// point falls on a slot's attachment. The record forms pose the record first; the instance forms are what instance code calls.
 #pragma once
 #include <cstdint>
 
@@ -8,7 +8,6 @@ class CInstance;
 class CSprite;
 struct InstanceBox;
 struct SkeletonInstance;
-struct SkeletonSprite;
 struct SkeletonAttachment;
 struct SkeletonPose;
 
@@ -36,9 +35,7 @@ bool SkeletonInstance_CollideSkeleton(SkeletonInstance* record, SkeletonInstance
 bool SkeletonInstance_CollideSprite(SkeletonInstance* record, CSprite* other, const InstanceBox& otherBox,
     float otherFrame, const SkeletonPoseArgs& pose, float otherX, float otherY, float otherXScale, float otherYScale,
     float otherAngle);
-// The slots under the point, topmost first, into the list (cleared first).
-void SkeletonSprite_FindSlotsAtPoint(SkeletonSprite* sprite, CInstance* instance, const char* animation,
-    const char* skin, int32_t list, const SkeletonPoseArgs& pose, float px, float py);
+// Whether the point falls on the slot's region, mesh or bounding box in the posed skeleton.
 bool SkeletonInstance_RegionContainsPoint(const SkeletonPose* pose, int32_t slot, float px, float py);
 bool SkeletonInstance_MeshContainsPoint(const SkeletonPose* pose, int32_t slot, float px, float py);
 bool SkeletonInstance_BoxContainsPoint(const SkeletonPose* pose, int32_t slot, float px, float py);

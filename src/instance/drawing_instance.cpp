@@ -1,0 +1,3 @@
+#include "instance/drawing_instance.h"
+
+CInstance* g_DrawingInstance = nullptr;
