@@ -1,11 +1,11 @@
 // The joint table and what a joint record answers: value codes, motor switch and springs.
-#include "physics/physics_joint.h"
+#include "physics_world/physics_joint.h"
 
 #include <cfloat>
 
 #include "core/memory_manager.h"
-#include "physics/physics_assert.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_assert.h"
+#include "physics_world/physics_world.h"
 #include "room_record/room.h"
 
 namespace {
