@@ -122,7 +122,7 @@ void Physics_DeleteAllJointRecords()
         }
 }
 
-void PhysicsJoint_ApplySpring(CPhysicsJoint* record)
+void Physics_ApplyJointSpring(CPhysicsJoint* record)
 {
     b2Joint* joint = record->joint;
     float stiffness = 0, damping = 0;
@@ -256,7 +256,7 @@ void CPhysicsJoint::SetValue(int32_t code, float value)
         if (!HasSpring(kind))
             return;
         (code == 17 ? dampingRatio : frequency) = value;
-        PhysicsJoint_ApplySpring(this);
+        Physics_ApplyJointSpring(this);
         return;
     case 19:
     case 20: {
