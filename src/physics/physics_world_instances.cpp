@@ -13,7 +13,6 @@
 #include "instance/object_table.h"
 #include "physics_world/physics_assert.h"
 #include "physics/physics_debug.h"
-#include "physics_world/physics_joint.h"
 #include "room_record/room.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
