@@ -107,13 +107,6 @@ void CPhysicsWorld::AddContact(b2Contact* contact)
     }
 }
 
-PhysicsContactRecord* CPhysicsWorld::PopContact()
-{
-    if (m_contactCount == 0)
-        return nullptr;
-    return &m_contacts[--m_contactCount];
-}
-
 void CPhysicsWorld::ForgetFixtureContacts(const b2Fixture* fixture)
 {
     for (int32_t r = 0; r < m_contactCount; r++) {

@@ -119,7 +119,9 @@ public:
 
     // Contacts and collision events.
     void AddContact(b2Contact* contact);
-    PhysicsContactRecord* PopContact();
+    // The last record added, taken off the stack; null when it is empty. Inline for the dispatch, defined
+    // in physics/, which pops every record of a frame.
+    PhysicsContactRecord* PopContact() { return m_contactCount == 0 ? nullptr : &m_contacts[--m_contactCount]; }
     void DispatchCollisions();
     void ForgetFixtureContacts(const b2Fixture* fixture);
     const PhysicsContactRecord* GetCurrentContact(const CInstance* instance) const;
