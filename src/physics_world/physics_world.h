@@ -119,8 +119,8 @@ public:
 
     // Contacts and collision events.
     void AddContact(b2Contact* contact);
-    // The last record added, taken off the stack; null when it is empty. Inline for the dispatch, defined
-    // in physics/, which pops every record of a frame.
+    // The last record added, taken off the stack; null when it is empty. Inline: the dispatch (physics/)
+    // pops every record of a frame.
     PhysicsContactRecord* PopContact() { return m_contactCount == 0 ? nullptr : &m_contacts[--m_contactCount]; }
     void DispatchCollisions();
     void ForgetFixtureContacts(const b2Fixture* fixture);
