@@ -4,7 +4,7 @@
 
 #include <box2d/box2d.h>
 
-#include "physics/physics_particles.h"
+#include "physics_world/physics_particles.h"
 #include "ratio_reporter.h"
 
 namespace {

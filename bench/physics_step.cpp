@@ -12,7 +12,7 @@
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "room_record/room.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"

@@ -14,7 +14,7 @@
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
 #include "object/js_setup.h"
-#include "physics/physics_object.h"
+#include "physics_world/physics_world.h"
 #include "room_record/room.h"
 #include "instance/pending_instances.h"
 #include "instance/record_pool.h"
@@ -96,8 +96,14 @@ void CInstance::LeaveObjectLists()
 
 void CInstance::DestroyPhysicsBody()
 {
-    if (m_physicsObject)
-        PhysicsObject_Destroy(this);
+    CPhysicsObject* object = m_physicsObject;
+    if (!object)
+        return;
+    if (object->world && object->body)
+        object->world->DestroyBody(object);
+    object->FreeFixtureMap();
+    MemoryManager::Free(object);
+    m_physicsObject = nullptr;
 }
 
 CInstance::~CInstance()

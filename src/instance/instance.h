@@ -92,11 +92,11 @@ public:
     void Unlink();
     // Leaves the lists the instance is in: those of the object before a pending change, else its object's.
     void LeaveObjectLists();
-    // Destroys the body through the room's world (or alone when the world is gone).
+    // Ends the body: its joints' records and pending contacts go, then the body in its world (alone when
+    // the world is gone); the physics object is freed and cleared.
     void DestroyPhysicsBody();
     // The body from the object's physics block (shape in metres, damping, density, filter) in the room's
-    // world; nothing for an object without physics, a missing sprite or a room without a world. Defined
-    // by the physics code.
+    // world; nothing for an object without physics, a missing sprite or a room without a world.
     void CreatePhysicsBody(CRoom* room);
     // Room start: an existing body ends, and a new one is made when the object uses physics.
     void RecreatePhysicsBody(CRoom* room);

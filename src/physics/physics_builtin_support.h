@@ -1,7 +1,7 @@
 // What the physics builtin files share: the result setter, the current room's world and the builtin form.
 #pragma once
 #include "core/rvalue.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "room_record/room.h"
 
 #define PHYSICS_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)

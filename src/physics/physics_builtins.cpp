@@ -12,7 +12,7 @@
 #include "os/frame_timer.h"
 #include "physics/physics_builtin_support.h"
 #include "physics/physics_debug.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "room_record/room.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"

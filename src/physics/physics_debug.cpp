@@ -5,7 +5,7 @@
 
 #include "draw/draw_shapes.h"
 #include "gpu/draw_colour.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 
 namespace {
 

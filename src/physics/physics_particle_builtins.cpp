@@ -6,7 +6,7 @@
 #include "data/ds_tables.h"
 #include "physics/physics_builtins.h"
 #include "physics/physics_particle_builtin_support.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "script/builtin_table.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 

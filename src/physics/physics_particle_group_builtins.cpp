@@ -2,7 +2,7 @@
 // deleting groups, their flags, their figures and their particles' data, on the current room's world.
 #include "physics/physics_builtins.h"
 #include "physics/physics_particle_builtin_support.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "script/builtin_table.h"
 
 namespace {

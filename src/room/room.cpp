@@ -14,7 +14,7 @@
 #include "instance/object_table.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "room_record/layer.h"
 #include "room/layer_manager.h"
 #include "room/room_table.h"

@@ -11,7 +11,7 @@
 #include "format/game_reader.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
 #include "room/room_operations.h"

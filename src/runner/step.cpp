@@ -32,7 +32,7 @@
 #include "os/frame_timer.h"
 #include "os/timing.h"
 #include "particles/particle_system.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
 #include "room_record/room.h"

@@ -8,7 +8,7 @@
 #include "gpu/draw_colour.h"
 #include "gpu/batch.h"
 #include "physics/physics_debug.h"
-#include "physics/physics_joint.h"
+#include "physics_world/physics_joint.h"
 #include "support/gl_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <functional>
 
-#include "physics/physics_assert.h"
-#include "physics/physics_joint.h"
+#include "physics_world/physics_assert.h"
+#include "physics_world/physics_joint.h"
 #include "support/builtin_calls.h"
 
 namespace {
@@ -248,7 +248,7 @@ TEST_F(PhysicsJoints, IdsRecordsAndTheirEnds)
     EXPECT_EQ(Raised([&] { Call("physics_joint_delete", a, {V_Real(987654)}); }), "<none>");
 
     // The instance's body goes: its joint records go with it.
-    PhysicsObject_Destroy(b);
+    b->DestroyPhysicsBody();
     EXPECT_EQ(Physics_FindJoint(int32_t(second)), nullptr);
     EXPECT_EQ(Raised([&] { Value(second, 0); }), NO_JOINT);
     EXPECT_EQ(m_world->m_world->GetJointCount(), 0);

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "physics_particle_fixture.h"
-#include "physics/physics_particles.h"
+#include "physics_world/physics_particles.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <box2d/box2d.h>
 
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "support/builtin_rows.h"
 #include "support/script_values.h"
 

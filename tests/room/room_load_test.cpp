@@ -10,7 +10,7 @@
 #include "gamedata/gamedata_sequences.h"
 #include "gpu/texture_page.h"
 #include "os/frame_timer.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
 #include "room_record/room.h"

@@ -12,7 +12,7 @@
 #include "data/buffer_fields.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "support/scoped_room.h"
 #include "support/script_values.h"
 

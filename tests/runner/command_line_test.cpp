@@ -8,7 +8,7 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
-#include "physics/physics_assert.h"
+#include "physics_world/physics_assert.h"
 #include "runner/command_line.h"
 #include "runner/frame_tick.h"
 #include "runner/process_entry.h"

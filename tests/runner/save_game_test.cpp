@@ -33,7 +33,7 @@
 #include "instance/instance_ops.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "platform/virtual_keys.h"
 #include "room/layer_manager.h"
 #include "room/room_table.h"

@@ -1,13 +1,11 @@
-// The body operations behind the body builtins and the phy_ variables, the map of bound fixtures and
-// the end of a body.
-#include "physics/physics_object.h"
+// The body operations behind the body builtins and the phy_ variables, and the map of bound fixtures.
+#include "physics_world/physics_object.h"
 
 #include <cmath>
 
 #include "core/memory_manager.h"
-#include "instance/instance.h"
-#include "physics/physics_assert.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_assert.h"
+#include "physics_world/physics_world.h"
 
 void CPhysicsObject::SetPosition(float x, float y)
 {
@@ -190,16 +188,4 @@ void CPhysicsObject::FreeFixtureMap()
             MemoryManager::Free(node);
         }
     }
-}
-
-void PhysicsObject_Destroy(CInstance* instance)
-{
-    CPhysicsObject* object = instance ? instance->m_physicsObject : nullptr;
-    if (!object)
-        return;
-    if (object->world && object->body)
-        object->world->DestroyBody(object);
-    object->FreeFixtureMap();
-    MemoryManager::Free(object);
-    instance->m_physicsObject = nullptr;
 }

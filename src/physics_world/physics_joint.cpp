@@ -1,11 +1,11 @@
 // The joint table and what a joint record answers: value codes, motor switch and springs.
-#include "physics/physics_joint.h"
+#include "physics_world/physics_joint.h"
 
 #include <cfloat>
 
 #include "core/memory_manager.h"
-#include "physics/physics_assert.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_assert.h"
+#include "physics_world/physics_world.h"
 #include "room_record/room.h"
 
 namespace {
@@ -122,7 +122,7 @@ void Physics_DeleteAllJointRecords()
         }
 }
 
-void PhysicsJoint_ApplySpring(CPhysicsJoint* record)
+void Physics_ApplyJointSpring(CPhysicsJoint* record)
 {
     b2Joint* joint = record->joint;
     float stiffness = 0, damping = 0;
@@ -256,7 +256,7 @@ void CPhysicsJoint::SetValue(int32_t code, float value)
         if (!HasSpring(kind))
             return;
         (code == 17 ? dampingRatio : frequency) = value;
-        PhysicsJoint_ApplySpring(this);
+        Physics_ApplyJointSpring(this);
         return;
     case 19:
     case 20: {

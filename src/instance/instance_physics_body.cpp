@@ -1,19 +1,17 @@
 // An instance's body built from its object's physics block in the room's world.
-#include "physics/physics_object.h"
-
 #include <cmath>
 
 #include "core/console.h"
 #include "instance/instance.h"
 #include "instance/object.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 #include "room_record/room.h"
 #include "script/runtime_error.h"
 #include "sprite/sprite_table.h"
 
 // The object's shape in metres into the definition; false when no fixture is to be bound.
-static bool PhysicsObject_BuildShape(CInstance* instance, const CObject* object, float s, CPhysicsFixture* fixture,
-                                float* offsetX, float* offsetY)
+static bool Instance_BuildPhysicsShape(CInstance* instance, const CObject* object, float s, CPhysicsFixture* fixture,
+                                       float* offsetX, float* offsetY)
 {
     const CPhysicsVertex* v = object->m_physicsVertices;
     int32_t n = object->m_vertexCount;
@@ -64,7 +62,7 @@ void CInstance::CreatePhysicsBody(CRoom* room)
     CPhysicsWorld* world = room->m_physicsWorld;
     CPhysicsFixture* fixture = Physics_NewLooseFixture();
     float offsetX = 0, offsetY = 0;
-    if (PhysicsObject_BuildShape(this, object, world->m_scale, fixture, &offsetX, &offsetY)) {
+    if (Instance_BuildPhysicsShape(this, object, world->m_scale, fixture, &offsetX, &offsetY)) {
         fixture->angularDamping = object->m_angularDamping;
         fixture->linearDamping = object->m_linearDamping;
         fixture->def.isSensor = object->m_isSensor != 0;
@@ -82,7 +80,7 @@ void CInstance::CreatePhysicsBody(CRoom* room)
 
 void CInstance::RecreatePhysicsBody(CRoom* room)
 {
-    PhysicsObject_Destroy(this);
+    DestroyPhysicsBody();
     if (m_object && m_object->m_usesPhysics)
         CreatePhysicsBody(room);
 }

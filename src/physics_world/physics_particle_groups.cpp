@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "physics/physics_particles.h"
+#include "physics_world/physics_particles.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <box2d/b2_distance.h>
 
 #include "core/memory_manager.h"
-#include "physics/physics_particles.h"
+#include "physics_world/physics_particles.h"
 
 namespace {
 

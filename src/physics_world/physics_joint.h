@@ -55,4 +55,4 @@ void Physics_ForgetJointRecord(CPhysicsJoint* record);
 // Program exit: every record still held goes, and its joint forgets it.
 void Physics_DeleteAllJointRecords();
 // The library's stiffness and damping for the record's frequency and ratio over its two bodies.
-void PhysicsJoint_ApplySpring(CPhysicsJoint* record);
+void Physics_ApplyJointSpring(CPhysicsJoint* record);

@@ -1,13 +1,10 @@
 // The contact stack: contacts recorded during a frame's steps, one record per fixture pair, and the
-// collision events performed from them after the steps.
+// contact points and normals of the record whose collision events are being performed.
 #include <cstring>
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "instance/instance.h"
-#include "physics/physics_world.h"
-#include "script/event.h"
-#include "instance/perform_event.h"
+#include "physics_world/physics_world.h"
 
 namespace {
 
@@ -108,31 +105,6 @@ void CPhysicsWorld::AddContact(b2Contact* contact)
     } else {
         *slot = m_contactCount;
     }
-}
-
-PhysicsContactRecord* CPhysicsWorld::PopContact()
-{
-    if (m_contactCount == 0)
-        return nullptr;
-    return &m_contacts[--m_contactCount];
-}
-
-void CPhysicsWorld::DispatchCollisions()
-{
-    while (PhysicsContactRecord* record = PopContact()) {
-        if (!record->fixtureA || !record->fixtureB)
-            continue;
-        CInstance* a = FixtureInstance(record->fixtureA);
-        CInstance* b = FixtureInstance(record->fixtureB);
-        m_currentContact = record;
-        if (a && b && !CInstance_IsDestroyed(a) && !CInstance_IsDestroyed(b)) {
-            PerformEvent_Instance(a, b, EVENT_COLLISION, b->i_objindex);
-            PerformEvent_Instance(b, a, EVENT_COLLISION, a->i_objindex);
-        }
-        m_currentContact = nullptr;
-    }
-    if (m_pairIndex)
-        std::memset(m_pairIndex, 0, sizeof(int32_t) * static_cast<size_t>(m_pairIndexCapacity));
 }
 
 void CPhysicsWorld::ForgetFixtureContacts(const b2Fixture* fixture)

@@ -68,7 +68,3 @@ inline CInstance* PhysicsBody_Instance(b2Body* body)
 {
     return reinterpret_cast<CInstance*>(body->GetUserData().pointer);
 }
-
-// Ends the instance's body: its joints' records and pending contacts go, then the body through the
-// current room's world (or alone when there is none); the object is freed and the pointer cleared.
-void PhysicsObject_Destroy(CInstance* instance);

@@ -2,9 +2,9 @@
 // metres, degrees and radians, and the shapes the library would refuse raised before they are used.
 #include <cmath>
 
-#include "physics/physics_assert.h"
-#include "physics/physics_particles.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_assert.h"
+#include "physics_world/physics_particles.h"
+#include "physics_world/physics_world.h"
 
 int32_t CPhysicsWorld::CreateParticle(uint32_t flags, uint32_t colour, int64_t category, float x, float y,
                                       float xSpeed, float ySpeed, float alpha)

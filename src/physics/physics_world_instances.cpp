@@ -1,6 +1,6 @@
 // The room's physics world: construction and tear-down, the frame's update, collision categories and
 // binding fixture definitions to instances' bodies.
-#include "physics/physics_world.h"
+#include "physics_world/physics_world.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,9 +11,8 @@
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "physics/physics_assert.h"
+#include "physics_world/physics_assert.h"
 #include "physics/physics_debug.h"
-#include "physics/physics_joint.h"
 #include "room_record/room.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
@@ -21,8 +20,6 @@
 #include "script/runtime_error.h"
 
 namespace {
-
-constexpr int32_t CONTACT_STACK_GROWTH = 10;
 
 template <typename T, typename... Args>
 T* NewObject(Args... args)
@@ -38,18 +35,6 @@ void DeleteObject(T* object)
         return;
     object->~T();
     MemoryManager::Free(object);
-}
-
-// Every joint on the body goes with its record before the body does; deleting one may take gear joints
-// over it too, so the list is read again each time.
-void DeleteBodyJoints(b2Body* body)
-{
-    while (b2JointEdge* edge = body->GetJointList()) {
-        b2Joint* joint = edge->joint;
-        CPhysicsJoint* record = Physics_FindJointRecord(joint);
-        if (!record || !record->world->DeleteJoint(record->id))
-            body->GetWorld()->DestroyJoint(joint);
-    }
 }
 
 bool Valid(float v)
@@ -87,53 +72,44 @@ bool FixtureDefinitionUsable(const CPhysicsFixture* f)
     return true;
 }
 
+// After a new body: every fixture of every body whose physics object has a category slot takes that
+// slot's current category and mask bits.
+void RefreshFilters(CPhysicsWorld* world)
+{
+    for (b2Body* body = world->m_world->GetBodyList(); body; body = body->GetNext()) {
+        CInstance* instance = PhysicsBody_Instance(body);
+        const CPhysicsObject* object = instance ? instance->m_physicsObject : nullptr;
+        if (!object || object->categorySlot < 0 || object->categorySlot >= PHYSICS_CATEGORY_SLOTS)
+            continue;
+        const PhysicsCategory& slot = world->m_categories[object->categorySlot];
+        uintptr_t packed = Physics_PackFilter(static_cast<uint32_t>(slot.categoryBits),
+                                              static_cast<uint32_t>(slot.maskBits));
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+            if (f->GetUserData().pointer == packed)
+                continue;
+            f->GetUserData().pointer = packed;
+            f->Refilter();
+        }
+    }
+}
+
+bool ChainBuildable(const PhysicsPoint* points, int32_t count, bool loop)
+{
+    if (count < (loop ? 3 : 2))
+        return false;
+    for (int32_t i = 0; i < count; i++) {
+        if (!Valid(points[i].x) || !Valid(points[i].y))
+            return false;
+        if (i == 0)
+            continue;
+        float dx = points[i].x - points[i - 1].x, dy = points[i].y - points[i - 1].y;
+        if (dx * dx + dy * dy <= b2_linearSlop * b2_linearSlop)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
-
-void CRunnerContactListener::BeginContact(b2Contact* contact)
-{
-    if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor())
-        m_world->AddContact(contact);
-}
-
-void CRunnerContactListener::PostSolve(b2Contact* contact, const b2ContactImpulse*)
-{
-    m_world->AddContact(contact);
-}
-
-bool CRunnerContactFilter::ShouldCollide(b2Fixture* a, b2Fixture* b)
-{
-    const b2Filter& fa = a->GetFilterData();
-    const b2Filter& fb = b->GetFilterData();
-    if (fa.groupIndex == fb.groupIndex && fa.groupIndex != 0)
-        return fa.groupIndex > 0;
-    uintptr_t pa = a->GetUserData().pointer, pb = b->GetUserData().pointer;
-    return (Physics_FilterMask(pa) & Physics_FilterCategory(pb)) != 0 &&
-           (Physics_FilterCategory(pa) & Physics_FilterMask(pb)) != 0;
-}
-
-void CPhysicsWorld::Construct(int32_t updateSpeed, float scale, b2Vec2 gravity)
-{
-    m_updateSpeed = updateSpeed;
-    m_scale = scale;
-    m_world = NewObject<b2World>(gravity);
-    // Script forces must act over every sub-step of a frame: the update clears them once, after the steps.
-    m_world->SetAutoClearForces(false);
-    m_contactCapacity = CONTACT_STACK_GROWTH;
-    m_contacts = static_cast<PhysicsContactRecord*>(MemoryManager::Alloc(
-        sizeof(PhysicsContactRecord) * static_cast<size_t>(m_contactCapacity), __FILE__, __LINE__, true));
-    Init();
-}
-
-CPhysicsWorld::CPhysicsWorld(int32_t updateSpeed, float scale)
-{
-    Construct(updateSpeed, scale, b2Vec2(0, 10));
-}
-
-CPhysicsWorld::CPhysicsWorld(const CPhysicsWorld* other)
-{
-    Construct(other->m_updateSpeed, other->m_scale, other->m_world->GetGravity());
-    m_updateIterations = other->m_updateIterations;
-}
 
 void CPhysicsWorld::Init()
 {
@@ -183,16 +159,6 @@ CPhysicsWorld::~CPhysicsWorld()
     PhysicsParticles_Free(&m_particles);
 }
 
-void CPhysicsWorld::SetGravity(float x, float y)
-{
-    m_world->SetGravity(b2Vec2(x, y));
-    if (x == 0 && y == 0)
-        return;
-    for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext())
-        if (body->GetType() == b2_dynamicBody && !body->IsAwake())
-            body->SetAwake(true);
-}
-
 void CPhysicsWorld::Update(int32_t frameRate, bool anyPath)
 {
     if (frameRate <= 0)
@@ -219,7 +185,7 @@ void CPhysicsWorld::Update(int32_t frameRate, bool anyPath)
             CInstance* instance = PhysicsBody_Instance(body);
             if (instance && instance->m_physicsObject && instance->m_physicsObject->body == body) {
                 if (CInstance_IsDestroyed(instance)) {
-                    PhysicsObject_Destroy(instance);
+                    instance->DestroyPhysicsBody();
                 } else {
                     instance->m_physicsObject->previousX = body->GetPosition().x;
                     instance->m_physicsObject->previousY = body->GetPosition().y;
@@ -258,6 +224,24 @@ void CPhysicsWorld::CopyBodiesToInstances()
         instance->m_instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
         instance->QueueCollisionUpdate();
     }
+}
+
+void CPhysicsWorld::DispatchCollisions()
+{
+    while (PhysicsContactRecord* record = PopContact()) {
+        if (!record->fixtureA || !record->fixtureB)
+            continue;
+        CInstance* a = PhysicsBody_Instance(record->fixtureA->GetBody());
+        CInstance* b = PhysicsBody_Instance(record->fixtureB->GetBody());
+        m_currentContact = record;
+        if (a && b && !CInstance_IsDestroyed(a) && !CInstance_IsDestroyed(b)) {
+            PerformEvent_Instance(a, b, EVENT_COLLISION, b->i_objindex);
+            PerformEvent_Instance(b, a, EVENT_COLLISION, a->i_objindex);
+        }
+        m_currentContact = nullptr;
+    }
+    if (m_pairIndex)
+        std::memset(m_pairIndex, 0, sizeof(int32_t) * static_cast<size_t>(m_pairIndexCapacity));
 }
 
 int32_t CPhysicsWorld::AssignCollisionCategory(int32_t objectIndex)
@@ -321,34 +305,46 @@ int32_t CPhysicsWorld::AssignCollisionCategory(int32_t objectIndex)
     return slot;
 }
 
-void CPhysicsWorld::RefreshFilters()
+bool CPhysicsFixture::FinaliseShape(const CInstance* instance)
 {
-    for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext()) {
-        CInstance* instance = PhysicsBody_Instance(body);
-        const CPhysicsObject* object = instance ? instance->m_physicsObject : nullptr;
-        if (!object || object->categorySlot < 0 || object->categorySlot >= PHYSICS_CATEGORY_SLOTS)
-            continue;
-        const PhysicsCategory& slot = m_categories[object->categorySlot];
-        uintptr_t packed = Physics_PackFilter(static_cast<uint32_t>(slot.categoryBits),
-                                              static_cast<uint32_t>(slot.maskBits));
-        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-            if (f->GetUserData().pointer == packed)
-                continue;
-            f->GetUserData().pointer = packed;
-            f->Refilter();
+    if (!points || !def.shape)
+        return true;
+    b2Vec2 vertices[PHYSICS_POLYGON_MAX_POINTS];
+    if (shapeKind == PHYSICS_SHAPE_CHAIN) {
+        if (!Physics_Check(ChainBuildable(points, pointCount, chainLoop),
+                           chainLoop ? L"count >= 3 && b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop"
+                                     : L"count >= 2 && b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop"))
+            return false;
+        auto* chain = static_cast<b2ChainShape*>(const_cast<b2Shape*>(def.shape));
+        chain->Clear();
+        b2Vec2* all = static_cast<b2Vec2*>(
+            MemoryManager::Alloc(sizeof(b2Vec2) * static_cast<size_t>(pointCount), __FILE__, __LINE__, false));
+        for (int32_t i = 0; i < pointCount; i++)
+            all[i].Set(points[i].x, points[i].y);
+        if (chainLoop) {
+            chain->CreateLoop(all, pointCount);
+        } else {
+            // Ghost vertices continue the end edges straight on, so the ends collide like the middle.
+            b2Vec2 previous = all[0] + (all[0] - all[1]);
+            b2Vec2 next = all[pointCount - 1] + (all[pointCount - 1] - all[pointCount - 2]);
+            chain->CreateChain(all, pointCount, previous, next);
         }
+        MemoryManager::Free(all);
+        return true;
     }
-}
-
-void CPhysicsWorld::DestroyBody(CPhysicsObject* object)
-{
-    if (!object || !object->body)
-        return;
-    DeleteBodyJoints(object->body);
-    for (b2Fixture* f = object->body->GetFixtureList(); f; f = f->GetNext())
-        ForgetFixtureContacts(f);
-    m_world->DestroyBody(object->body);
-    object->body = nullptr;
+    if (shapeKind != PHYSICS_SHAPE_POLYGON)
+        return true;
+    if (pointCount <= 2) {
+        const char* name = instance ? Object_GetName(instance->i_objindex) : "";
+        RaiseError("Too few vertices in polygon shape fixture for %s", name ? name : "");
+        return false;
+    }
+    if (!Physics_Check(Physics_PolygonBuildable(points, pointCount), L"area > b2_epsilon"))
+        return false;
+    for (int32_t i = 0; i < pointCount; i++)
+        vertices[i].Set(points[i].x, points[i].y);
+    static_cast<b2PolygonShape*>(const_cast<b2Shape*>(def.shape))->Set(vertices, pointCount);
+    return true;
 }
 
 int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance, bool offsetMovesBody,
@@ -427,7 +423,7 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CInstance* instance
     object->nextFixtureId = 0;
     instance->m_physicsObject = object;
     int32_t id = object->AddFixture(made);
-    RefreshFilters();
+    RefreshFilters(this);
     return id;
 }
 

@@ -1,13 +1,11 @@
-// Fixture definitions and their table, shape building and the checks the library would assert.
-#include "physics/physics_fixture.h"
+// Fixture definitions and their table, shape setting and the checks the library would assert.
+#include "physics_world/physics_fixture.h"
 
 #include <cmath>
 #include <new>
 
 #include "core/memory_manager.h"
-#include "instance/instance.h"
-#include "instance/object_table.h"
-#include "physics/physics_assert.h"
+#include "physics_world/physics_assert.h"
 #include "script/runtime_error.h"
 
 namespace {
@@ -115,22 +113,6 @@ bool PolygonBuildable(const PhysicsPoint* points, int32_t count)
     return 0.5f * best > b2_epsilon;
 }
 
-bool ChainBuildable(const PhysicsPoint* points, int32_t count, bool loop)
-{
-    if (count < (loop ? 3 : 2))
-        return false;
-    for (int32_t i = 0; i < count; i++) {
-        if (!Finite(points[i].x) || !Finite(points[i].y))
-            return false;
-        if (i == 0)
-            continue;
-        float dx = points[i].x - points[i - 1].x, dy = points[i].y - points[i - 1].y;
-        if (dx * dx + dy * dy <= b2_linearSlop * b2_linearSlop)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool Physics_PolygonBuildable(const PhysicsPoint* points, int32_t count)
@@ -231,48 +213,6 @@ bool CPhysicsFixture::AddPoint(float x, float y)
             }
         }
     }
-    return true;
-}
-
-bool CPhysicsFixture::FinaliseShape(const CInstance* instance)
-{
-    if (!points || !def.shape)
-        return true;
-    b2Vec2 vertices[PHYSICS_POLYGON_MAX_POINTS];
-    if (shapeKind == PHYSICS_SHAPE_CHAIN) {
-        if (!Physics_Check(ChainBuildable(points, pointCount, chainLoop),
-                           chainLoop ? L"count >= 3 && b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop"
-                                     : L"count >= 2 && b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop"))
-            return false;
-        auto* chain = static_cast<b2ChainShape*>(const_cast<b2Shape*>(def.shape));
-        chain->Clear();
-        b2Vec2* all = static_cast<b2Vec2*>(
-            MemoryManager::Alloc(sizeof(b2Vec2) * static_cast<size_t>(pointCount), __FILE__, __LINE__, false));
-        for (int32_t i = 0; i < pointCount; i++)
-            all[i].Set(points[i].x, points[i].y);
-        if (chainLoop) {
-            chain->CreateLoop(all, pointCount);
-        } else {
-            // Ghost vertices continue the end edges straight on, so the ends collide like the middle.
-            b2Vec2 previous = all[0] + (all[0] - all[1]);
-            b2Vec2 next = all[pointCount - 1] + (all[pointCount - 1] - all[pointCount - 2]);
-            chain->CreateChain(all, pointCount, previous, next);
-        }
-        MemoryManager::Free(all);
-        return true;
-    }
-    if (shapeKind != PHYSICS_SHAPE_POLYGON)
-        return true;
-    if (pointCount <= 2) {
-        const char* name = instance ? Object_GetName(instance->i_objindex) : "";
-        RaiseError("Too few vertices in polygon shape fixture for %s", name ? name : "");
-        return false;
-    }
-    if (!Physics_Check(PolygonBuildable(points, pointCount), L"area > b2_epsilon"))
-        return false;
-    for (int32_t i = 0; i < pointCount; i++)
-        vertices[i].Set(points[i].x, points[i].y);
-    static_cast<b2PolygonShape*>(const_cast<b2Shape*>(def.shape))->Set(vertices, pointCount);
     return true;
 }
 

@@ -1,6 +1,6 @@
 // The soft-body particle buffer: adding particles, writing their records into buffers, marking those in
 // a shape, and freeing it all.
-#include "physics/physics_particles.h"
+#include "physics_world/physics_particles.h"
 
 #include <cmath>
 

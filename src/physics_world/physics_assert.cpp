@@ -1,5 +1,5 @@
 // The engine's assertion hook: a failed condition becomes a runtime error.
-#include "physics/physics_assert.h"
+#include "physics_world/physics_assert.h"
 
 #include <cstring>
 

@@ -1,15 +1,17 @@
 // The room's physics world over Box2D: the engine's settings (scale, update speed, iterations, pause),
 // the collision categories that turn collision events into filter bits, and the contact stack that
-// collects the contacts of a frame's steps for the collision events.
+// collects the contacts of a frame's steps for the collision events. The record and what needs nothing
+// of instances live here, below the instances that end their bodies through it; the members that move
+// instances, perform their events, read their objects or draw are defined in physics/.
 #pragma once
 #include <box2d/box2d.h>
 
 #include <cstdint>
 
 #include "core/run_switches.h"
-#include "physics/physics_fixture.h"
-#include "physics/physics_object.h"
-#include "physics/physics_particles.h"
+#include "physics_world/physics_fixture.h"
+#include "physics_world/physics_object.h"
+#include "physics_world/physics_particles.h"
 
 class CInstance;
 class IBuffer;
@@ -117,7 +119,9 @@ public:
 
     // Contacts and collision events.
     void AddContact(b2Contact* contact);
-    PhysicsContactRecord* PopContact();
+    // The last record added, taken off the stack; null when it is empty. Inline: the dispatch (physics/)
+    // pops every record of a frame.
+    PhysicsContactRecord* PopContact() { return m_contactCount == 0 ? nullptr : &m_contacts[--m_contactCount]; }
     void DispatchCollisions();
     void ForgetFixtureContacts(const b2Fixture* fixture);
     const PhysicsContactRecord* GetCurrentContact(const CInstance* instance) const;
@@ -196,7 +200,6 @@ public:
 
 private:
     void Construct(int32_t updateSpeed, float scale, b2Vec2 gravity);
-    void RefreshFilters();
     int32_t* FindPairSlot(const b2Fixture* a, const b2Fixture* b);
     void RebuildPairIndex(int32_t capacity);
 };

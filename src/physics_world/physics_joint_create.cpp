@@ -3,9 +3,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "physics/physics_assert.h"
-#include "physics/physics_joint.h"
-#include "physics/physics_world.h"
+#include "physics_world/physics_assert.h"
+#include "physics_world/physics_joint.h"
+#include "physics_world/physics_world.h"
 
 namespace {
 
