@@ -5,7 +5,8 @@
 // nor leak. Every run is made twice, by the fast loop and by the checking loop the debugger needs, and
 // once more with a breakpoint at the entry when the input asks: each must leave the same result, the
 // same thrown value, the same self, globals and arguments and the same interpreter state, or the
-// target stops.
+// target stops. The fast loop leaves backward branches and calls to their handlers while a budget is
+// set, so a program that ends within the budget runs in both loops again without one.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
@@ -126,7 +127,6 @@ struct World {
         auto* container = new GCObjectContainer(0);
         g_GCRootContainer = container;
         global->AddObject("ObjectContainer", container, 6);
-        g_VMInstructionBudget = 500;
         // Doubling a string in a loop ends in an error, not gigabytes; and the budget's last rounds copy
         // kilobytes, not megabytes, so one input stays well under the run's time limit.
         g_StringLengthLimit = 1 << 16;
@@ -301,8 +301,12 @@ struct Program {
 enum Loop { LOOP_FAST, LOOP_CHECKING, LOOP_BREAKPOINT };
 const char* const kLoopNames[] = {"the fast loop", "the checking loop", "the checking loop at a breakpoint"};
 
+// Backward branches and calls a budgeted run may take.
+constexpr int64_t kBudget = 500;
+const char kBudgetSpent[] = "instruction budget exhausted";
+
 // One run of the program in a fresh unit on a fresh self, in the loop asked for; what it left.
-std::string Run(const Program& p, bool catching, Loop loop)
+std::string Run(const Program& p, bool catching, Loop loop, int64_t budget)
 {
     CCode* code = NewUnit(p.words, p.declared, "qsl_Script_fuzz");
     code->m_entryOffset = p.entry;
@@ -311,6 +315,7 @@ std::string Run(const Program& p, bool catching, Loop loop)
         && VM_Breakpoint_Add(const_cast<uint8_t*>(code->m_buffer->m_code) + p.entry, 0, nullptr))
         VM_Breakpoints_Arm();
     g_VMCheckingLoop = loop == LOOP_CHECKING;
+    g_VMInstructionBudget = budget;
     g_ErrorCatching = catching;
     // The interpreter's own state as every run finds it: a run refused before it starts leaves the
     // array owner as it was, and a self at a recycled address must not take a stale owner for its own.
@@ -367,6 +372,7 @@ std::string Run(const Program& p, bool catching, Loop loop)
     g_ErrorFlag = false;
     g_ErrorCatching = false;
     g_VMCheckingLoop = false;
+    g_VMInstructionBudget = 0;
     if (loop == LOOP_BREAKPOINT) {
         VM_Breakpoints_Disarm();
         VM_Breakpoints_Reset();
@@ -378,13 +384,15 @@ std::string Run(const Program& p, bool catching, Loop loop)
     return d.text;
 }
 
-void ExpectSame(const std::string& a, Loop first, const std::string& b, Loop second, bool catching)
+void ExpectSame(const std::string& a, Loop first, const std::string& b, Loop second, bool catching, int64_t budget)
 {
     if (a == b)
         return;
-    std::fprintf(stderr, "bytecode: %s and %s differ with error catching %s\n--- %s:\n%s\n--- %s:\n%s\n",
-                 kLoopNames[first], kLoopNames[second], catching ? "on" : "off", kLoopNames[first], a.c_str(),
-                 kLoopNames[second], b.c_str());
+    std::fprintf(stderr,
+                 "bytecode: %s and %s differ with error catching %s, %s\n--- %s:\n%s\n--- %s:\n%s\n",
+                 kLoopNames[first], kLoopNames[second], catching ? "on" : "off",
+                 budget ? "under the budget" : "without a budget", kLoopNames[first], a.c_str(), kLoopNames[second],
+                 b.c_str());
     std::abort();
 }
 
@@ -410,11 +418,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         delete code;
     }
     for (bool catching : {false, true}) {
-        std::string fast = Run(p, catching, LOOP_FAST);
-        std::string checking = Run(p, catching, LOOP_CHECKING);
-        ExpectSame(fast, LOOP_FAST, checking, LOOP_CHECKING, catching);
+        std::string fast = Run(p, catching, LOOP_FAST, kBudget);
+        std::string checking = Run(p, catching, LOOP_CHECKING, kBudget);
+        ExpectSame(fast, LOOP_FAST, checking, LOOP_CHECKING, catching, kBudget);
         if (p.breakpoint)
-            ExpectSame(checking, LOOP_CHECKING, Run(p, catching, LOOP_BREAKPOINT), LOOP_BREAKPOINT, catching);
+            ExpectSame(checking, LOOP_CHECKING, Run(p, catching, LOOP_BREAKPOINT, kBudget), LOOP_BREAKPOINT, catching,
+                       kBudget);
+        if (checking.find(kBudgetSpent) != std::string::npos)
+            continue;
+        ExpectSame(Run(p, catching, LOOP_FAST, 0), LOOP_FAST, Run(p, catching, LOOP_CHECKING, 0), LOOP_CHECKING,
+                   catching, 0);
     }
     // Raised errors and the runs' selves are structs that only a collection frees.
     GC_CollectAll();
