@@ -6,7 +6,8 @@
 // once more with a breakpoint at the entry when the input asks: each must leave the same result, the
 // same thrown value, the same self, globals and arguments and the same interpreter state, or the
 // target stops. The fast loop leaves backward branches and calls to their handlers while a budget is
-// set, so a program that ends within the budget runs in both loops again without one.
+// set, so a program that ends within the budget without error catching runs in both loops again
+// without one.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
@@ -424,7 +425,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (p.breakpoint)
             ExpectSame(checking, LOOP_CHECKING, Run(p, catching, LOOP_BREAKPOINT, kBudget), LOOP_BREAKPOINT, catching,
                        kBudget);
-        if (checking.find(kBudgetSpent) != std::string::npos)
+        // Only a run without error catching tells by its error that the budget ended it: with catching on
+        // the budget's error aborts the run without a message, and other errors are passed over, so such
+        // a run may go on past where the same run without catching ended.
+        if (catching || checking.find(kBudgetSpent) != std::string::npos)
             continue;
         ExpectSame(Run(p, catching, LOOP_FAST, 0), LOOP_FAST, Run(p, catching, LOOP_CHECKING, 0), LOOP_CHECKING,
                    catching, 0);
