@@ -230,7 +230,7 @@ function(vantrel_add_test_suite area)
 endfunction()
 
 # vantrel_add_benchmark(<name> SOURCES ... [LIBRARIES ...])
-# A Google Benchmark program linked with the ratio harness (bench/ratio_reporter.h), whose main serves
+# A Google Benchmark program linked with the ratio harness (bench/support/ratio_reporter.h), whose main serves
 # programs that define none. Every program is listed in benchmarks.txt of the build folder, one path a
 # line, which scripts/bench runs.
 function(vantrel_add_benchmark name)
@@ -258,14 +258,17 @@ endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vantrel_write_benchmark_list)
 
 # vantrel_add_fuzzer(<name> SOURCES ... [LIBRARIES ...] [SECONDS n] [EXTRA_SEEDS dir ...])
-# A libFuzzer target with a seed corpus in fuzz/corpus/<name> (and seeds written at build time in the
-# EXTRA_SEEDS folders); CTest runs it for a bounded time (label "fuzz") on a scratch copy of the corpus, so
-# the repository's seeds never change.
+# A libFuzzer target with a seed corpus in corpus/<name> beside its first source (fuzz/<folder>/corpus/<name>),
+# and seeds written at build time in the EXTRA_SEEDS folders; CTest runs it for a bounded time (label "fuzz")
+# on a scratch copy of the corpus, so the repository's seeds never change.
 function(vantrel_add_fuzzer name)
   cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBRARIES;EXTRA_SEEDS" ${ARGN})
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 10)
   endif()
+  list(GET ARG_SOURCES 0 first_source)
+  cmake_path(GET first_source PARENT_PATH source_folder)
+  cmake_path(APPEND CMAKE_CURRENT_SOURCE_DIR ${source_folder} corpus ${name} OUTPUT_VARIABLE seeds)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -275,7 +278,7 @@ function(vantrel_add_fuzzer name)
     add_test(NAME fuzz.${name}
       COMMAND ${CMAKE_COMMAND} -E env ${VANTREL_SANITIZER_ENV}
               ${CMAKE_COMMAND} "-DFUZZER=$<TARGET_FILE:${name}>" "-DSCRATCH=${scratch}"
-              "-DSEEDS=${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}" "-DEXTRA_SEEDS=${ARG_EXTRA_SEEDS}"
+              "-DSEEDS=${seeds}" "-DEXTRA_SEEDS=${ARG_EXTRA_SEEDS}"
               "-DSECONDS=${ARG_SECONDS}"
               -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzer.cmake)
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)

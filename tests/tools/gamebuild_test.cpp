@@ -463,7 +463,8 @@ TEST(GamebuildArt, TheRepositoryHoldsNoImageSoundOrFontFile)
     const std::vector<std::string> files = Lines(ReadWholeFile(dir.File("files.txt")));
     ASSERT_FALSE(files.empty());
     for (const std::string& file : files) {
-        if (file.compare(0, 12, "fuzz/corpus/") == 0 || file == "docs/screenshot.png")
+        if ((file.compare(0, 5, "fuzz/") == 0 && file.find("/corpus/") != std::string::npos) ||
+            file == "docs/screenshot.png")
             continue;
         std::string ext = file.substr(file.find_last_of('.') == std::string::npos ? file.size() : file.find_last_of('.'));
         for (char& c : ext)

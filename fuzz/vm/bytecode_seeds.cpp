@@ -18,6 +18,26 @@ static void Save(const std::string& dir, const char* name, int args, const GDByt
         std::fclose(f);
 }
 
+// for (local = 0; local < n; local += 1) body, as compiled loops read: the fast loop's fused forms.
+static void Loop(GDBytecode& a, int32_t local, int32_t n, void (*body)(GDBytecode&))
+{
+    int top = a.NewLabel(), done = a.NewLabel();
+    a.PushImmediate(0);
+    a.PopLocal(local);
+    a.Bind(top);
+    a.PushLocal(local);
+    a.PushI(n);
+    a.Set(1, GD_I, GD_V);
+    a.Bf(done);
+    body(a);
+    a.PushLocal(local);
+    a.PushImmediate(1);
+    a.Add(GD_I, GD_V);
+    a.PopLocal(local);
+    a.B(top);
+    a.Bind(done);
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -226,6 +246,74 @@ int main(int argc, char** argv)
         a.Break(0);
         a.Ret(GD_V);
         Save(dir, "break", 1, a);
+    }
+    {
+        GDBytecode a; // locals in loops: a sum of products, an array filled and summed by a local's index
+        a.PushD(0.5);
+        a.Conv(GD_D, GD_V);
+        a.PopLocal(100001);
+        Loop(a, 100002, 12, [](GDBytecode& b) {
+            b.PushLocal(100001);
+            b.PushLocal(100002);
+            b.PushI(3);
+            b.Mul(GD_I, GD_V);
+            b.Add(GD_V, GD_V);
+            b.PopLocal(100001);
+            b.PushLocal(100002);
+            b.PushLocal(100002);
+            b.Conv(GD_V, GD_I);
+            b.Pop(GD_V, GD_V, -7, 100003, GD_REF_INSTANCE_IN_WORD);
+        });
+        Loop(a, 100002, 12, [](GDBytecode& b) {
+            b.PushLocal(100001);
+            b.PushLocal(100002);
+            b.Conv(GD_V, GD_I);
+            b.PushVar(-7, 100003, GD_REF_INSTANCE_IN_WORD);
+            b.Sub(GD_V, GD_V);
+            b.PopLocal(100001);
+        });
+        a.PushLocal(100001);
+        a.Ret(GD_V);
+        Save(dir, "locals", 0, a);
+    }
+    {
+        GDBytecode a; // members of self and globals and the arguments, in a loop and into each other
+        Loop(a, 100002, 8, [](GDBytecode& b) {
+            b.PushVar(-1, 100000);
+            b.PushVar(-1, 100001);
+            b.Add(GD_V, GD_V);
+            b.Pop(GD_V, GD_V, -1, 100000);
+            b.PushVar(-13, 0);
+            b.PushVar(-5, 100000);
+            b.Mul(GD_V, GD_V);
+            b.Pop(GD_V, GD_V, -5, 100001);
+        });
+        a.PushVar(-13, 0);
+        a.PushVar(-13, 1);
+        a.Add(GD_V, GD_V);
+        a.PopLocal(100003);
+        a.PushVar(-1, 100000);
+        a.PushVar(-5, 100001);
+        a.Sub(GD_V, GD_V);
+        a.Ret(GD_V);
+        Save(dir, "members", 2, a);
+    }
+    {
+        GDBytecode a; // a one-expression script called in a loop, with a breakpoint at the entry
+        a.PushImmediate(0);
+        a.PopLocal(100001);
+        Loop(a, 100002, 20, [](GDBytecode& b) {
+            b.PushLocal(100001);
+            b.PushLocal(100002);
+            b.Call(100000, 1);
+            b.Add(GD_V, GD_V);
+            b.PopLocal(100001);
+        });
+        a.Call(100001, 0);
+        a.PushLocal(100001);
+        a.Add(GD_V, GD_V);
+        a.Ret(GD_V);
+        Save(dir, "leaf_calls", 4 << 8, a);
     }
     return 0;
 }
