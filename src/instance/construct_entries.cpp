@@ -142,13 +142,6 @@ void F_JS_NewQSLObject(RValue& result, CInstance* self, CInstance* other, int ar
     RValue_Release(&dropped);
 }
 
-ZyObjectBase* ResolveTargetObject(CInstance* self, CInstance* other, int32_t target)
-{
-    CInstanceIterator iterator;
-    iterator.Init(target, self, other, false);
-    return iterator.Current();
-}
-
 void F_JS_GetInstance(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     ZyObjectBase* object = argc > 0 ? ResolveTargetObject(self, other, ZyGetInt32(args, 0)) : nullptr;

@@ -16,8 +16,5 @@ void F_JS_CopyStatic(RValue& result, CInstance* self, CInstance* other, int argc
 // "@@GetInstance@@" (target number): an object value of the first instance or object it designates,
 // holding none when there is none.
 void F_JS_GetInstance(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-// The first element of an instance iteration over the target (self, other, all, global, an object
-// index or an instance id), or null.
-ZyObjectBase* ResolveTargetObject(CInstance* self, CInstance* other, int32_t target);
 // "@@instanceof@@" (constructor, value): a bool.
 void F_JS_InstanceOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
