@@ -12,4 +12,7 @@ void Misc_RegisterDateFunctions();
 // The file, directory, parameter and ini rows; then, after the http_ rows of net/, the JSON, zip and CSV rows.
 void File_RegisterFunctions();
 void File_RegisterJsonFunctions();
+// buffer_create to buffer_get_address; then, after gpu/'s surface and vertex-buffer rows, buffer_compress
+// and buffer_decompress.
 void Buffer_RegisterFunctions();
+void Buffer_RegisterCompressFunctions();

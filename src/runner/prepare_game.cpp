@@ -8,6 +8,7 @@
 #include "data/math_builtins.h"
 #include "draw/graphics_registration.h"
 #include "draw/motion_grid_draw.h"
+#include "gpu/buffer_gpu_builtins.h"
 #include "gpu/gif_writer.h"
 #include "gpu/graphics.h"
 #include "gpu/matrix_builtins.h"
@@ -42,6 +43,7 @@
 #include "runner/resource_registration.h"
 #include "runner/room_request_builtins.h"
 #include "runner/run_state.h"
+#include "runner/save_game_builtins.h"
 #include "runner/script_prepare.h"
 #include "runner/startup.h"
 #include "runner/steam_warning_hook.h"
@@ -124,7 +126,7 @@ struct RegistrationGroup {
 static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", {HighScore_Load}},
     {"Game..", {Game_RegisterFunctions, MPGrid_RegisterDrawFunction, Game_RegisterQueryFunctions,
-                RoomRequest_RegisterFunctions, Game_RegisterSaveAndShapeFunctions}},
+                RoomRequest_RegisterFunctions, SaveGame_RegisterFunctions, Game_RegisterTransitionAndShapeFunctions}},
     {"Math..", {Math_RegisterFunctions}},
     {"Graphic..", {Graphics_RegisterFunctions}},
     {"Action..", {}},
@@ -140,7 +142,8 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Sound..", {Audio_RegisterFunctions}},
     {"Physics..", {Physics_RegisterFunctions}},
     {"Gamepad..", {Gamepad_RegisterFunctions}},
-    {"Buffers..", {Buffer_RegisterFunctions, VertexBuffer_RegisterFunctions}},
+    {"Buffers..", {Buffer_RegisterFunctions, BufferGpu_RegisterFunctions, Buffer_RegisterCompressFunctions,
+                   VertexBuffer_RegisterFunctions}},
     {"Networking..", {Network_RegisterFunctions}},
     {"Shaders..", {Shader_RegisterFunctions, VertexFormat_RegisterFunctions, Run_SteamRegisterFunctions, InitPushFunctions}},
     {"Ombi..", {PlatformServices_RegisterFunctions, Win8_RegisterFunctions, Layer_RegisterFunctions}},
