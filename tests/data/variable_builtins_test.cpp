@@ -8,7 +8,7 @@
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "data/builtin_registration.h"
-#include "data/misc_builtins.h"
+#include "instance/variable_builtins.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
@@ -61,7 +61,7 @@ protected:
     {
         int32_t index = -1;
         if (!Code_Function_Find(name, &index))
-            Misc_RegisterFunctions();
+            VariableBuiltins_Register();
         BuiltinFunction f = nullptr;
         if (Code_Function_Find(name, &index))
             Function_GetInfo(index, nullptr, &f, nullptr);
