@@ -39,12 +39,6 @@ BUFFER_BUILTIN(F_BufferBase64Decode);
 BUFFER_BUILTIN(F_BufferBase64DecodeExt);
 BUFFER_BUILTIN(F_BufferSizeof);
 BUFFER_BUILTIN(F_BufferGetAddress);
-// Defined with graphics, which they reach into.
-BUFFER_BUILTIN(F_BufferGetSurface);
-BUFFER_BUILTIN(F_BufferSetSurface);
-BUFFER_BUILTIN(F_BufferCreateFromVertexBuffer);
-BUFFER_BUILTIN(F_BufferCreateFromVertexBufferExt);
-BUFFER_BUILTIN(F_BufferCopyFromVertexBuffer);
 BUFFER_BUILTIN(F_BufferCompress);
 BUFFER_BUILTIN(F_BufferDecompress);
 

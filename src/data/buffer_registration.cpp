@@ -1,4 +1,5 @@
-// Registration of the buffer builtins, in the family's order.
+// Registration of the buffer builtins, in the family's order; gpu/ registers its surface and vertex-buffer
+// rows between the two parts.
 #include "data/buffer_builtins.h"
 #include "data/builtin_registration.h"
 #include "script/builtin_table.h"
@@ -38,11 +39,10 @@ void Buffer_RegisterFunctions()
     Code_Function_Add("buffer_base64_decode_ext", F_BufferBase64DecodeExt, 3, false);
     Code_Function_Add("buffer_sizeof", F_BufferSizeof, 1, false);
     Code_Function_Add("buffer_get_address", F_BufferGetAddress, 1, false);
-    Code_Function_Add("buffer_get_surface", F_BufferGetSurface, 3, false);
-    Code_Function_Add("buffer_set_surface", F_BufferSetSurface, 3, false);
-    Code_Function_Add("buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3, false);
-    Code_Function_Add("buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5, false);
-    Code_Function_Add("buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5, false);
+}
+
+void Buffer_RegisterCompressFunctions()
+{
     Code_Function_Add("buffer_compress", F_BufferCompress, 3, false);
     Code_Function_Add("buffer_decompress", F_BufferDecompress, 1, false);
 }

@@ -155,38 +155,9 @@ void DS_RegisterFunctions()
     Code_Function_Add("ds_grid_sort", F_DsGridSort, 3, true);
 }
 
-void Misc_RegisterEventFunctions()
-{
-    Code_Function_Add("event_inherited", F_EventInherited, 0, true);
-    Code_Function_Add("event_perform", F_EventPerform, 2, true);
-    Code_Function_Add("event_user", F_EventUser, 1, true);
-    Code_Function_Add("event_perform_object", F_EventPerformObject, 3, true);
-}
-
-// The instance and struct namesakes share one function. Game files of major version 1 get no collector
-// controls.
+// Game files of major version 1 get no collector controls.
 void Misc_RegisterFunctions()
 {
-    Code_Function_Add("alarm_set", F_AlarmSet, 2, true);
-    Code_Function_Add("alarm_get", F_AlarmGet, 1, true);
-
-    Code_Function_Add("variable_global_exists", F_VariableGlobalExists, 1, true);
-    Code_Function_Add("variable_global_get", F_VariableGlobalGet, 1, true);
-    Code_Function_Add("variable_global_set", F_VariableGlobalSet, 2, true);
-    Code_Function_Add("variable_instance_exists", F_VariableInstanceExists, 2, true);
-    Code_Function_Add("variable_instance_get", F_VariableInstanceGet, 2, true);
-    Code_Function_Add("variable_instance_set", F_VariableInstanceSet, 3, true);
-    Code_Function_Add("variable_instance_get_names", F_VariableInstanceGetNames, 1, true);
-    Code_Function_Add("variable_instance_names_count", F_VariableInstanceNamesCount, 1, true);
-    Code_Function_Add("variable_struct_exists", F_VariableInstanceExists, 2, true);
-    Code_Function_Add("variable_struct_get", F_VariableInstanceGet, 2, true);
-    Code_Function_Add("variable_struct_set", F_VariableInstanceSet, 3, true);
-    Code_Function_Add("variable_struct_set_pre", F_VariableStructSetPre, 3, true);
-    Code_Function_Add("variable_struct_set_post", F_VariableStructSetPost, 3, true);
-    Code_Function_Add("variable_struct_get_names", F_VariableInstanceGetNames, 1, true);
-    Code_Function_Add("variable_struct_names_count", F_VariableInstanceNamesCount, 1, true);
-    Code_Function_Add("variable_struct_remove", F_VariableStructRemove, 2, true);
-
     if (GameData_NewFormat) {
         Code_Function_Add("gc_collect", F_GcCollect, 0, true);
         Code_Function_Add("gc_enable", F_GcEnable, 1, true);
@@ -242,8 +213,9 @@ void Misc_RegisterDateFunctions()
     Code_Function_Add("date_is_today", F_DateIsToday, 1, true);
     Code_Function_Add("date_set_timezone", F_DateSetTimezone, 1, true);
     Code_Function_Add("date_get_timezone", F_DateGetTimezone, 0, true);
+}
 
-    Code_Function_Add("game_set_speed", F_GameSetSpeed, 2, true);
-    Code_Function_Add("game_get_speed", F_GameGetSpeed, 2, true);
+void Misc_RegisterExtensionFunctions()
+{
     Code_Function_Add("extension_get_string", F_ExtensionGetString, 2, true);
 }

@@ -1,4 +1,5 @@
-// Request contexts: construction into the request list, destruction, and "HttpMutex".
+// Request contexts: construction into the request list, destruction, the parsing of response headers,
+// and "HttpMutex".
 #include "data/http_req_context.h"
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "core/mutex.h"
 #include "core/string_record.h"
 #include "data/async_map.h"
+#include "data/ds_map.h"
 #include "data/ds_mutex.h"
 #include "data/ds_tables.h"
 
@@ -90,6 +92,27 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
     if (headersMap != -1) {
         AsyncMap_DestroyIfSame(headersMap, headersSerial);
         headersMap = -1;
+    }
+}
+
+void HTTP_REQ_CONTEXT::ParseResponseHeaders(char* text)
+{
+    if (!text)
+        return;
+    DsMutexGuard lock;
+    CDS_Map* map = DsMap_Get(headersMap);
+    char* line = text;
+    while (*line) {
+        size_t length = strcspn(line, "\r\n");
+        char* rest = line + length;
+        rest += strspn(rest, "\r\n");
+        line[length] = '\0';
+        char* separator = strstr(line, ": ");
+        if (map && separator) {
+            *separator = '\0';
+            map->AddStringOrReal(line, separator + 2, 0.0);
+        }
+        line = rest;
     }
 }
 

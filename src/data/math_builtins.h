@@ -1,5 +1,6 @@
-// The maths family: string, array, maths, random, type, method and weak-reference builtins, their
-// registration and the direct forms compiled game code calls instead of the builtin table.
+// The maths family: string, array, maths, random, type and weak-reference builtins, their registration
+// and the direct forms compiled game code calls instead of the builtin table. The method builtins, which
+// find instances by id, are instance/'s.
 #pragma once
 #include <cstdint>
 
@@ -141,9 +142,6 @@ MATH_BUILTIN(F_IsVec4);
 MATH_BUILTIN(F_IsMatrix);
 MATH_BUILTIN(F_IsStruct);
 MATH_BUILTIN(F_ZyAsm);
-MATH_BUILTIN(F_Method);
-MATH_BUILTIN(F_MethodGetIndexBuiltin);
-MATH_BUILTIN(F_MethodGetSelf);
 MATH_BUILTIN(F_IsMethod);
 MATH_BUILTIN(F_IsNanBuiltin);
 MATH_BUILTIN(F_IsInfinity);
@@ -160,7 +158,9 @@ MATH_BUILTIN(F_WeakRefAnyAlive);
 
 #undef MATH_BUILTIN
 
-// Adds the family's rows to the builtin function table, once, at start-up.
+// Add the family's rows to the builtin function table, once, at start-up: is_bool to zyAsm, then (after
+// instance/'s method rows) is_method to weak_ref_any_alive.
+void Math_RegisterTypeFunctions();
 void Math_RegisterFunctions();
 
 // Direct forms: plain native arguments, the behaviour of the builtin of the same name.
@@ -188,7 +188,6 @@ float F_PointDirection(float x1, float y1, float x2, float y2);
 float F_LengthdirX(float length, float direction);
 float F_LengthdirY(float length, float direction);
 bool F_IsNan(const RValue* value);
-int32_t F_MethodGetIndex(const RValue* method);
 // A new memory-manager text the caller frees.
 char* F_String(const RValue* value);
 // 0-based character index of the first occurrence; -1 when either text is empty or sub is absent.

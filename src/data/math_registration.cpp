@@ -1,4 +1,5 @@
-// Registration of the maths family: 138 rows in their fixed order, aliases sharing one native function.
+// Registration of the maths family: 138 rows in their fixed order, aliases sharing one native function;
+// instance/ registers the three method rows between the two parts.
 #include "data/math_builtins.h"
 #include "script/builtin_table.h"
 
@@ -8,7 +9,7 @@ struct MathRow {
     int argCount;
 };
 
-static const MathRow s_mathRows[] = {
+static const MathRow s_mathTypeRows[] = {
     // Type tests and values.
     {"is_bool", F_IsBool, 1},
     {"is_real", F_IsReal, 1},
@@ -24,9 +25,10 @@ static const MathRow s_mathRows[] = {
     {"is_matrix", F_IsMatrix, 1},
     {"is_struct", F_IsStruct, 1},
     {"zyAsm", F_ZyAsm, 1},
-    {"method", F_Method, 2},
-    {"method_get_index", F_MethodGetIndexBuiltin, 1},
-    {"method_get_self", F_MethodGetSelf, 1},
+};
+
+// After instance/'s method rows.
+static const MathRow s_mathRows[] = {
     {"is_method", F_IsMethod, 1},
     {"is_nan", F_IsNanBuiltin, 1},
     {"is_infinity", F_IsInfinity, 1},
@@ -158,6 +160,12 @@ static const MathRow s_mathRows[] = {
     {"weak_ref_alive", F_WeakRefAlive, 1},
     {"weak_ref_any_alive", F_WeakRefAnyAlive, -1},
 };
+
+void Math_RegisterTypeFunctions()
+{
+    for (const MathRow& row : s_mathTypeRows)
+        Code_Function_Add(row.name, row.function, row.argCount, true);
+}
 
 void Math_RegisterFunctions()
 {

@@ -1,18 +1,19 @@
 // The byte-buffer operations and builtins that reach into graphics: surface pixels in and out of a
-// buffer, and vertex-buffer bytes copied into one.
+// buffer, and vertex-buffer bytes copied into one; and their rows.
 #include "core/argument_getters.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
-#include "data/buffer_builtins.h"
 #include "data/buffer_table.h"
 #include "data/builtin_result.h"
+#include "gpu/buffer_gpu_builtins.h"
 #include "gpu/gl_texture.h"
 #include "gpu/read_back.h"
 #include "gpu/surface.h"
 #include "gpu/texture_page.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/vertex_format.h"
+#include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
 static GLTexture* Surface_Texture(int32_t surface)
@@ -215,4 +216,13 @@ void F_BufferCopyFromVertexBuffer(RValue& result, CInstance*, CInstance*, int, R
     bool grow = destination->m_type == BUFFER_GROW || destination->m_size == 0;
     IBuffer_CopyMemory(destination, source.data, sourceLength, int32_t(int64_t(first) * source.stride),
         int32_t(n * source.stride), ZyGetInt32(args, 4), grow, destination->m_type == BUFFER_WRAP, false);
+}
+
+void BufferGpu_RegisterFunctions()
+{
+    Code_Function_Add("buffer_get_surface", F_BufferGetSurface, 3, false);
+    Code_Function_Add("buffer_set_surface", F_BufferSetSurface, 3, false);
+    Code_Function_Add("buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3, false);
+    Code_Function_Add("buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5, false);
+    Code_Function_Add("buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5, false);
 }

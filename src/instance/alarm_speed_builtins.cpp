@@ -1,12 +1,14 @@
-// The alarm builtins of the calling instance and the game-speed builtins of the main frame timer.
+// The alarm builtins of the calling instance and the game-speed builtins of the main frame timer, and
+// their rows.
 #include <cmath>
 
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
-#include "data/misc_builtins.h"
+#include "instance/alarm_speed_builtins.h"
 #include "instance/instance.h"
 #include "os/frame_timer.h"
+#include "script/builtin_table.h"
 #include "script/runtime_error.h"
 
 // The slowest rate kept: one frame every 2^40 µs (about twelve days), so the timer's frame interval
@@ -63,4 +65,16 @@ void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int, RValue* args)
     }
     double rate = FrameTimer_GetFPS(&g_GameTimer);
     BuiltinResult_Real(result, ZyGetInt32(args, 0) == GAME_SPEED_FPS ? rate : 1000000.0 / rate);
+}
+
+void AlarmBuiltins_Register()
+{
+    Code_Function_Add("alarm_set", F_AlarmSet, 2, true);
+    Code_Function_Add("alarm_get", F_AlarmGet, 1, true);
+}
+
+void GameSpeedBuiltins_Register()
+{
+    Code_Function_Add("game_set_speed", F_GameSetSpeed, 2, true);
+    Code_Function_Add("game_get_speed", F_GameGetSpeed, 2, true);
 }

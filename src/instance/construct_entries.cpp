@@ -1,7 +1,6 @@
 // The constructor-call and instance entries of the script-object runtime: a constructor runs as a
-// method value and a target number walks the instances, both here beside them; their declarations
-// and rows stay with the other entries in object/.
-#include "object/js_construct.h"
+// method value and a target number walks the instances, both here beside them; and their rows.
+#include "instance/construct_entries.h"
 
 #include <cstring>
 
@@ -142,13 +141,6 @@ void F_JS_NewQSLObject(RValue& result, CInstance* self, CInstance* other, int ar
     RValue_Release(&dropped);
 }
 
-ZyObjectBase* ResolveTargetObject(CInstance* self, CInstance* other, int32_t target)
-{
-    CInstanceIterator iterator;
-    iterator.Init(target, self, other, false);
-    return iterator.Current();
-}
-
 void F_JS_GetInstance(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     ZyObjectBase* object = argc > 0 ? ResolveTargetObject(self, other, ZyGetInt32(args, 0)) : nullptr;
@@ -156,4 +148,14 @@ void F_JS_GetInstance(RValue& result, CInstance* self, CInstance* other, int arg
     result.obj = object;
     result.flags = 0;
     result.kind = VALUE_OBJECT;
+}
+
+void ConstructEntries_RegisterInstanceEntry()
+{
+    Code_Function_Add("@@GetInstance@@", F_JS_GetInstance, 1, true);
+}
+
+void ConstructEntries_RegisterConstructEntry()
+{
+    Code_Function_Add("@@NewQSLObject@@", F_JS_NewQSLObject, 0, true);
 }

@@ -1,9 +1,11 @@
-// Events run by hand from scripts: the parent's handler, any event of self, user events, another object's handler.
+// Events run by hand from scripts: the parent's handler, any event of self, user events, another object's
+// handler; and their rows.
 #include "core/argument_getters.h"
-#include "data/misc_builtins.h"
+#include "instance/event_builtins.h"
 #include "instance/object_table.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
+#include "script/builtin_table.h"
 #include "script/event_state.h"
 
 // The parent of the object whose handler is running; -1 when either is missing.
@@ -53,4 +55,12 @@ void F_EventUser(RValue&, CInstance* self, CInstance* other, int, RValue* args)
 void F_EventPerformObject(RValue&, CInstance* self, CInstance* other, int, RValue* args)
 {
     F_EventPerformObject(self, other, ZyGetInt32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2));
+}
+
+void EventBuiltins_Register()
+{
+    Code_Function_Add("event_inherited", F_EventInherited, 0, true);
+    Code_Function_Add("event_perform", F_EventPerform, 2, true);
+    Code_Function_Add("event_user", F_EventUser, 1, true);
+    Code_Function_Add("event_perform_object", F_EventPerformObject, 3, true);
 }

@@ -57,11 +57,7 @@ GAME_BUILTIN(F_MpGridAddInstances);
 GAME_BUILTIN(F_MpGridPath);
 GAME_BUILTIN(F_MpGridToDsGrid);
 
-// Saving and loading the game, compatibility entries, sleep and the geometry tests.
-GAME_BUILTIN(F_GameSave);
-GAME_BUILTIN(F_GameLoad);
-GAME_BUILTIN(F_GameSaveBuffer);
-GAME_BUILTIN(F_GameLoadBuffer);
+// Compatibility entries, sleep and the geometry tests.
 GAME_BUILTIN(F_TransitionDefine);
 GAME_BUILTIN(F_TransitionExists);
 GAME_BUILTIN(F_Sleep);
@@ -82,8 +78,8 @@ void Game_SetReal(RValue& result, double value);
 
 // Enter the family into the builtin function table in its order: the rows up to mp_grid_path, then (after
 // draw/'s mp_grid_draw row) the rows from mp_grid_to_ds_grid to instance_activate_region, then (after the
-// runner's room and game requests) the rows from game_load on: saves, transitions, sleep, the scheduler
-// and the shape tests.
+// runner's room and game requests and its saved-game rows) the rows from transition_define on:
+// transitions, sleep, the scheduler and the shape tests.
 void Game_RegisterFunctions();
 void Game_RegisterQueryFunctions();
-void Game_RegisterSaveAndShapeFunctions();
+void Game_RegisterTransitionAndShapeFunctions();

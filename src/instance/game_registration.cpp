@@ -1,5 +1,5 @@
 // The game builtin family in its order, with the argument counts it records; the runner registers
-// mp_grid_draw and the room and game requests between the parts.
+// mp_grid_draw and its own room and game requests and saved-game rows between the parts.
 #include "instance/collision_builtins.h"
 #include "instance/game_builtins.h"
 #include "instance/lifetime_builtins.h"
@@ -92,12 +92,8 @@ void Game_RegisterQueryFunctions()
     Code_Function_Add("instance_activate_region", F_InstanceActivateRegion, 5, false);
 }
 
-void Game_RegisterSaveAndShapeFunctions()
+void Game_RegisterTransitionAndShapeFunctions()
 {
-    Code_Function_Add("game_load", F_GameLoad, 1, false);
-    Code_Function_Add("game_save", F_GameSave, 1, false);
-    Code_Function_Add("game_save_buffer", F_GameSaveBuffer, 1, false);
-    Code_Function_Add("game_load_buffer", F_GameLoadBuffer, 1, false);
     Code_Function_Add("transition_define", F_TransitionDefine, 2, false);
     Code_Function_Add("transition_exists", F_TransitionExists, 1, false);
     Code_Function_Add("sleep", F_Sleep, 1, false);

@@ -38,6 +38,13 @@ CInstance* Instance_FirstLiveOfObject(int32_t objectIndex)
     return nullptr;
 }
 
+ZyObjectBase* ResolveTargetObject(CInstance* self, CInstance* other, int32_t target)
+{
+    CInstanceIterator iterator;
+    iterator.Init(target, self, other, false);
+    return iterator.Current();
+}
+
 void CInstanceIterator::Init(int32_t targetValue, CInstance* self, CInstance* other, bool deactivated)
 {
     node = nullptr;

@@ -52,3 +52,6 @@ inline void CInstanceIterator::Next()
 CInstance* Instance_FirstLiveInRoom();
 // The first live instance of the object's recursive list, or null.
 CInstance* Instance_FirstLiveOfObject(int32_t objectIndex);
+// The first element of an instance iteration over the target (self, other, all, global, an object
+// index or an instance id), or null.
+ZyObjectBase* ResolveTargetObject(CInstance* self, CInstance* other, int32_t target);

@@ -1,4 +1,5 @@
-// method, method_get_index and method_get_self: binding scripts and builtins to a self as method values.
+// method, method_get_index and method_get_self: binding scripts and builtins to a self as method values,
+// and their rows.
 #include "core/argument_getters.h"
 #include "core/function_object.h"
 #include "core/gc.h"
@@ -6,9 +7,9 @@
 #include "core/method_value.h"
 #include "core/script_ref.h"
 #include "core/value_convert.h"
-#include "data/math_builtins.h"
 #include "data/math_result.h"
 #include "instance/instance_iterator.h"
+#include "instance/method_builtins.h"
 #include "object/js_call.h"
 #include "object/script_method.h"
 #include "script/builtin_table.h"
@@ -163,4 +164,11 @@ void F_MethodGetSelf(RValue& result, CInstance*, CInstance*, int, RValue* args)
     result.obj = self->obj;
     result.flags = 0;
     result.kind = VALUE_OBJECT;
+}
+
+void MethodBuiltins_Register()
+{
+    Code_Function_Add("method", F_Method, 2, true);
+    Code_Function_Add("method_get_index", F_MethodGetIndexBuiltin, 1, true);
+    Code_Function_Add("method_get_self", F_MethodGetSelf, 1, true);
 }

@@ -8,7 +8,7 @@
 #include "core/script_ref.h"
 #include "core/function_object.h"
 #include "core/value_convert.h"
-#include "data/math_builtins.h"
+#include "instance/method_builtins.h"
 #include "script/builtin_table.h"
 #include "script/script.h"
 #include "script/runtime_error.h"

@@ -1,4 +1,5 @@
-// Variables reached by name at run time: globals, the variables of instances and the properties of structs.
+// Variables reached by name at run time: globals, the variables of instances and the properties of
+// structs; and their rows.
 #include "core/argument_getters.h"
 #include "core/array.h"
 #include "core/array_access.h"
@@ -7,10 +8,11 @@
 #include "core/property_map.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "data/misc_builtins.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
+#include "instance/variable_builtins.h"
 #include "object/global_variables.h"
+#include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 #include "script/globals.h"
@@ -316,4 +318,25 @@ void F_VariableInstanceNamesCount(RValue& result, CInstance* self, CInstance* ot
     }
     const ZyPropertyMap* map = Object_Properties(object);
     Variable_SetReal(result, map ? map->m_count : 0);
+}
+
+// The instance and struct namesakes share one function.
+void VariableBuiltins_Register()
+{
+    Code_Function_Add("variable_global_exists", F_VariableGlobalExists, 1, true);
+    Code_Function_Add("variable_global_get", F_VariableGlobalGet, 1, true);
+    Code_Function_Add("variable_global_set", F_VariableGlobalSet, 2, true);
+    Code_Function_Add("variable_instance_exists", F_VariableInstanceExists, 2, true);
+    Code_Function_Add("variable_instance_get", F_VariableInstanceGet, 2, true);
+    Code_Function_Add("variable_instance_set", F_VariableInstanceSet, 3, true);
+    Code_Function_Add("variable_instance_get_names", F_VariableInstanceGetNames, 1, true);
+    Code_Function_Add("variable_instance_names_count", F_VariableInstanceNamesCount, 1, true);
+    Code_Function_Add("variable_struct_exists", F_VariableInstanceExists, 2, true);
+    Code_Function_Add("variable_struct_get", F_VariableInstanceGet, 2, true);
+    Code_Function_Add("variable_struct_set", F_VariableInstanceSet, 3, true);
+    Code_Function_Add("variable_struct_set_pre", F_VariableStructSetPre, 3, true);
+    Code_Function_Add("variable_struct_set_post", F_VariableStructSetPost, 3, true);
+    Code_Function_Add("variable_struct_get_names", F_VariableInstanceGetNames, 1, true);
+    Code_Function_Add("variable_struct_names_count", F_VariableInstanceNamesCount, 1, true);
+    Code_Function_Add("variable_struct_remove", F_VariableStructRemove, 2, true);
 }

@@ -1,6 +1,7 @@
 // Registration of the platform-service builtins of the "Ombi.." group.
 #include "net/platform_services.h"
 
+#include "instance/construct_entries.h"
 #include "net/achievement_builtins.h"
 #include "net/achievement_cache.h"
 #include "net/extension_stubs.h"
@@ -14,11 +15,16 @@
 #include "net/virtual_key_builtins.h"
 #include "object/js_runtime_entries.h"
 
-// The family's shared state first (the achievement cache with its file, the callback queue's lock), then
-// its builtins family by family.
+// The script-object runtime's entries first (instance/'s constructor-call and instance entries between
+// object/'s), then the family's shared state (the achievement cache with its file, the callback queue's
+// lock), then its builtins family by family.
 void PlatformServices_RegisterFunctions()
 {
     JS_RegisterRuntimeEntries();
+    ConstructEntries_RegisterInstanceEntry();
+    JS_RegisterLiteralEntries();
+    ConstructEntries_RegisterConstructEntry();
+    JS_RegisterPropertyEntries();
     AchievementCache_Init();
     ScriptCallbacks_Init();
     IAP_RegisterFunctions();

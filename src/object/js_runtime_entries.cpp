@@ -1,5 +1,9 @@
-// Registration of the script-object runtime entries, in the order compiled code and bytecode expect.
+// Registration of the script-object runtime entries, in the order compiled code and bytecode expect;
+// instance/ registers its constructor-call and instance entries between the parts.
 #include "object/js_runtime_entries.h"
+
+#include <cstddef>
+#include <iterator>
 
 #include "core/script_ref.h"
 
@@ -39,12 +43,18 @@ static const RuntimeEntryRow s_RuntimeEntries[] = {
     {"@@NullObject@@", F_JS_NullObject, 0},
     {"@@Other@@", F_JS_Other, 0},
     {"@@Global@@", F_JS_Global, 0},
-    {"@@GetInstance@@", F_JS_GetInstance, 1},
+};
+
+// After instance/'s "@@GetInstance@@".
+static const RuntimeEntryRow s_LiteralEntries[] = {
     {"@@GlobalScope@@", F_JS_GlobalScope, 0},
     {"@@NewQSLArray@@", F_JS_NewQSLArray, 0},
     {"@@NewArray@@", F_JS_NewArray, 0},
     {"@@NewObject@@", F_JS_NewObject, 0},
-    {"@@NewQSLObject@@", F_JS_NewQSLObject, 0},
+};
+
+// After instance/'s "@@NewQSLObject@@".
+static const RuntimeEntryRow s_PropertyEntries[] = {
     {"@@NewProperty@@", F_JS_NewProperty, 0},
     {"@@CopyStatic@@", F_JS_CopyStatic, 1},
     {"@@ForInIterator@@", F_JS_ForInIterator, 0},
@@ -52,8 +62,23 @@ static const RuntimeEntryRow s_RuntimeEntries[] = {
     {"@@ForInIteratorDelete@@", F_JS_ForInIteratorDelete, 0},
 };
 
+static void JS_AddEntries(const RuntimeEntryRow* rows, size_t count)
+{
+    for (size_t i = 0; i < count; i++)
+        Code_Function_Add(rows[i].name, rows[i].function, rows[i].argCount, true);
+}
+
 void JS_RegisterRuntimeEntries()
 {
-    for (const RuntimeEntryRow& row : s_RuntimeEntries)
-        Code_Function_Add(row.name, row.function, row.argCount, true);
+    JS_AddEntries(s_RuntimeEntries, std::size(s_RuntimeEntries));
+}
+
+void JS_RegisterLiteralEntries()
+{
+    JS_AddEntries(s_LiteralEntries, std::size(s_LiteralEntries));
+}
+
+void JS_RegisterPropertyEntries()
+{
+    JS_AddEntries(s_PropertyEntries, std::size(s_PropertyEntries));
 }

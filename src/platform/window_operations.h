@@ -4,6 +4,8 @@
 
 #include "gpu/window_size.h"
 
+struct GLTexture;
+
 // A resize waiting for the next graphics reset; -1 when none.
 extern int32_t g_NewWindowWidth, g_NewWindowHeight;
 // Raised by a size change; the tick runs GraphicsResetM when it sees it.
@@ -38,6 +40,8 @@ void Graphics_SetVSync(bool on);
 // cursor, is the blank cursor. Kinds outside the range are ignored and not stored.
 void Window_SetCursor(int32_t kind);
 int32_t Window_GetCursor();
+// The screen surface; null before the first screen and after its release.
+GLTexture* Window_GetScreen();
 // Root-relative window position; 0 without a window.
 int32_t Window_GetX();
 int32_t Window_GetY();

@@ -8,15 +8,20 @@
 #include "data/math_builtins.h"
 #include "draw/graphics_registration.h"
 #include "draw/motion_grid_draw.h"
+#include "gpu/buffer_gpu_builtins.h"
 #include "gpu/gif_writer.h"
 #include "gpu/graphics.h"
 #include "gpu/matrix_builtins.h"
 #include "gpu/shader_builtins.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/vertex_format.h"
+#include "instance/alarm_speed_builtins.h"
+#include "instance/event_builtins.h"
 #include "instance/game_builtins.h"
 #include "instance/collision_builtins.h"
+#include "instance/method_builtins.h"
 #include "instance/object_table.h"
+#include "instance/variable_builtins.h"
 #include "net/http_builtins.h"
 #include "net/platform_services.h"
 #include "net/platform_stubs.h"
@@ -42,6 +47,7 @@
 #include "runner/resource_registration.h"
 #include "runner/room_request_builtins.h"
 #include "runner/run_state.h"
+#include "runner/save_game_builtins.h"
 #include "runner/script_prepare.h"
 #include "runner/startup.h"
 #include "runner/steam_warning_hook.h"
@@ -118,14 +124,14 @@ static void Run_SteamRegisterFunctions()
 // no builtins yet leaves its place empty.
 struct RegistrationGroup {
     const char* line;
-    void (*routines[8])();
+    void (*routines[12])();
 };
 
 static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", {HighScore_Load}},
     {"Game..", {Game_RegisterFunctions, MPGrid_RegisterDrawFunction, Game_RegisterQueryFunctions,
-                RoomRequest_RegisterFunctions, Game_RegisterSaveAndShapeFunctions}},
-    {"Math..", {Math_RegisterFunctions}},
+                RoomRequest_RegisterFunctions, SaveGame_RegisterFunctions, Game_RegisterTransitionAndShapeFunctions}},
+    {"Math..", {Math_RegisterTypeFunctions, MethodBuiltins_Register, Math_RegisterFunctions}},
     {"Graphic..", {Graphics_RegisterFunctions}},
     {"Action..", {}},
     {"File..", {File_RegisterFunctions, Http_RegisterFunctions, File_RegisterJsonFunctions}},
@@ -133,14 +139,16 @@ static const RegistrationGroup g_RegistrationGroups[] = {
     {"Interaction..", {Interaction_RegisterFunctions, HighScore_RegisterFunctions, Interaction_RegisterInputFunctions}},
     {"3D..", {GPU_RegisterFunctions}},
     {"Particle..", {Particle_RegisterFunctions}},
-    {"Misc..", {Misc_RegisterEventFunctions, External_RegisterFunctions, Platform_RegisterWindowFunctions,
-                Debug_RegisterFunctions, Gif_RegisterFunctions, Misc_RegisterFunctions,
-                Platform_RegisterClipboardFunctions, Misc_RegisterDateFunctions}},
+    {"Misc..", {EventBuiltins_Register, External_RegisterFunctions, Platform_RegisterWindowFunctions,
+                Debug_RegisterFunctions, Gif_RegisterFunctions, AlarmBuiltins_Register, VariableBuiltins_Register,
+                Misc_RegisterFunctions, Platform_RegisterClipboardFunctions, Misc_RegisterDateFunctions,
+                GameSpeedBuiltins_Register, Misc_RegisterExtensionFunctions}},
     {"DS..", {DS_RegisterFunctions}},
     {"Sound..", {Audio_RegisterFunctions}},
     {"Physics..", {Physics_RegisterFunctions}},
     {"Gamepad..", {Gamepad_RegisterFunctions}},
-    {"Buffers..", {Buffer_RegisterFunctions, VertexBuffer_RegisterFunctions}},
+    {"Buffers..", {Buffer_RegisterFunctions, BufferGpu_RegisterFunctions, Buffer_RegisterCompressFunctions,
+                   VertexBuffer_RegisterFunctions}},
     {"Networking..", {Network_RegisterFunctions}},
     {"Shaders..", {Shader_RegisterFunctions, VertexFormat_RegisterFunctions, Run_SteamRegisterFunctions, InitPushFunctions}},
     {"Ombi..", {PlatformServices_RegisterFunctions, Win8_RegisterFunctions, Layer_RegisterFunctions}},

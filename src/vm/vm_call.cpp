@@ -15,7 +15,7 @@
 #include "core/scratch_area.h"
 #include "core/script_ref.h"
 #include "core/value_convert.h"
-#include "object/js_construct.h"
+#include "instance/instance_iterator.h"
 #include "object/js_convert.h"
 #include "object/js_elements.h"
 #include "object/js_exception.h"

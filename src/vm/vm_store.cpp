@@ -15,7 +15,6 @@
 #include "instance/instance_iterator.h"
 #include "object/accessor.h"
 #include "object/global_variables.h"
-#include "object/js_construct.h"
 #include "object/js_convert.h"
 #include "object/js_get_put.h"
 #include "script/runtime_error.h"

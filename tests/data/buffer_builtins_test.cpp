@@ -21,6 +21,7 @@
 #include "data/buffer_table.h"
 #include "data/builtin_registration.h"
 #include "ds_builtin_call.h"
+#include "gpu/buffer_gpu_builtins.h"
 #include "script/builtin_table.h"
 #include "support/scratch_home.h"
 #include "support/script_values.h"
@@ -28,10 +29,19 @@
 
 namespace {
 
+// The buffer family's rows as the start-up's "Buffers.." line adds them: gpu/'s surface and vertex-buffer
+// rows between the two parts of the family's own.
+void RegisterBufferRows()
+{
+    Buffer_RegisterFunctions();
+    BufferGpu_RegisterFunctions();
+    Buffer_RegisterCompressFunctions();
+}
+
 // The result; the caller releases it. Arguments stay the caller's.
 RValue Call(const char* name, std::initializer_list<RValue> args = {})
 {
-    return dstest::CallIn(name, Buffer_RegisterFunctions, args);
+    return dstest::CallIn(name, RegisterBufferRows, args);
 }
 
 double Real(const char* name, std::initializer_list<RValue> args = {})
@@ -465,7 +475,7 @@ namespace {
 TEST(BufferRegistration, RowsInOrderWithTheirArgumentCounts)
 {
     Code_Function_Free();
-    Buffer_RegisterFunctions();
+    RegisterBufferRows();
     const std::pair<const char*, int32_t> rows[] = {
         {"buffer_create", 3}, {"buffer_delete", 1}, {"buffer_write", 3}, {"buffer_read", 2}, {"buffer_poke", 4},
         {"buffer_peek", 3}, {"buffer_seek", 3}, {"buffer_save", 2}, {"buffer_save_ext", 4}, {"buffer_load", 1},

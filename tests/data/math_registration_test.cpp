@@ -11,6 +11,7 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "data/math_builtins.h"
+#include "instance/method_builtins.h"
 #include "support/script_values.h"
 #include "script/builtin_table.h"
 
@@ -48,6 +49,9 @@ struct MathRegistration : ::testing::Test {
     void SetUp() override
     {
         Code_Function_Free();
+        // The start-up's "Math.." line: the family's first rows, instance/'s method rows, the rest.
+        Math_RegisterTypeFunctions();
+        MethodBuiltins_Register();
         Math_RegisterFunctions();
     }
     void TearDown() override { Code_Function_Free(); }

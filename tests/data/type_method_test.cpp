@@ -11,6 +11,7 @@
 #include "core/value_convert.h"
 #include "instance/instance.h"
 #include "data/math_builtins.h"
+#include "instance/method_builtins.h"
 #include "math_call.h"
 #include "object/js_call.h"
 #include "script/builtin_table.h"

@@ -11,6 +11,7 @@
 #include "data/buffer_table.h"
 #include "data/builtin_registration.h"
 #include "gpu/batch.h"
+#include "gpu/buffer_gpu_builtins.h"
 #include "gpu/surface.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/vertex_format.h"
@@ -25,6 +26,8 @@ protected:
         GLWindowTest::SetUp();
         Code_Function_Free();
         Buffer_RegisterFunctions();
+        BufferGpu_RegisterFunctions();
+        Buffer_RegisterCompressFunctions();
         VertexFormat_RegisterFunctions();
         VertexBuffer_RegisterFunctions();
     }

@@ -10,8 +10,10 @@
 #include "data/builtin_registration.h"
 #include "data/ds_builtin_call.h"
 #include "data/file_builtins.h"
-#include "data/misc_builtins.h"
+#include "instance/alarm_speed_builtins.h"
+#include "instance/event_builtins.h"
 #include "instance/perform_event.h"
+#include "instance/variable_builtins.h"
 #include "extension/external_call_builtins.h"
 #include "gpu/gif_writer.h"
 #include "os/frame_timer.h"
@@ -26,17 +28,21 @@
 namespace {
 
 // The start-up's "Misc.." line: the event rows, the runner's external calls, then the rest of the family,
-// whose window, debugger, GIF and clipboard rows their own folders register.
+// whose window, debugger, GIF, alarm, variable, clipboard and game-speed rows their own folders register.
 void RegisterMiscLine()
 {
-    Misc_RegisterEventFunctions();
+    EventBuiltins_Register();
     External_RegisterFunctions();
     Platform_RegisterWindowFunctions();
     Debug_RegisterFunctions();
     Gif_RegisterFunctions();
+    AlarmBuiltins_Register();
+    VariableBuiltins_Register();
     Misc_RegisterFunctions();
     Platform_RegisterClipboardFunctions();
     Misc_RegisterDateFunctions();
+    GameSpeedBuiltins_Register();
+    Misc_RegisterExtensionFunctions();
 }
 
 RValue CallMisc(const char* name, CInstance* self, std::vector<RValue> args)

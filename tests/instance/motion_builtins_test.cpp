@@ -9,6 +9,7 @@
 #include "instance/game_builtins.h"
 #include "support/motion_world.h"
 #include "runner/room_request_builtins.h"
+#include "runner/save_game_builtins.h"
 #include "script/builtin_table.h"
 
 namespace {
@@ -238,12 +239,13 @@ TEST_F(MotionBuiltins, ContactMovesNeedAnInstance)
 TEST_F(MotionBuiltins, RegistrationOrderAndCounts)
 {
     Code_Function_Free();
-    // The start-up's "Game.." line runs the five routines in this order.
+    // The start-up's "Game.." line runs the six routines in this order.
     Game_RegisterFunctions();
     MPGrid_RegisterDrawFunction();
     Game_RegisterQueryFunctions();
     RoomRequest_RegisterFunctions();
-    Game_RegisterSaveAndShapeFunctions();
+    SaveGame_RegisterFunctions();
+    Game_RegisterTransitionAndShapeFunctions();
     // The family's 99 rows in their order with their recorded counts (-1: any number).
     const char* names[] = {"move_random", "place_free", "place_empty", "place_meeting", "place_snapped", "move_snap",
         "move_towards_point", "move_contact_solid", "move_contact_all", "move_outside_solid", "move_outside_all",

@@ -8,7 +8,7 @@
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "data/builtin_registration.h"
-#include "data/misc_builtins.h"
+#include "instance/variable_builtins.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
@@ -62,7 +62,7 @@ protected:
     {
         int32_t index = -1;
         if (!Code_Function_Find(name, &index))
-            Misc_RegisterFunctions();
+            VariableBuiltins_Register();
         return Builtin_CallKeeping(name, std::move(args), self);
     }
 

@@ -9,6 +9,7 @@
 #include "core/property_hooks.h"
 #include "object/accessor.h"
 #include "object/js_call.h"
+#include "instance/construct_entries.h"
 #include "object/js_construct.h"
 #include "object/js_elements.h"
 #include "object/js_language_entries.h"

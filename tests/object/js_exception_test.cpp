@@ -8,6 +8,7 @@
 #include "object/js_runtime_entries.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
+#include "instance/construct_entries.h"
 #include "instance/uncaught_exception.h"
 #include "script/runtime_error.h"
 #include "core/gc_local_roots.h"
@@ -255,6 +256,10 @@ TEST_F(JSException, TheUnhandledExceptionHandler)
 TEST_F(JSException, TheEntriesAreFoundByName)
 {
     JS_RegisterRuntimeEntries();
+    ConstructEntries_RegisterInstanceEntry();
+    JS_RegisterLiteralEntries();
+    ConstructEntries_RegisterConstructEntry();
+    JS_RegisterPropertyEntries();
     for (const char* name : {"@@try_hook@@", "@@try_unhook@@", "@@throw@@", "@@finish_catch@@", "@@finish_finally@@",
                              "@@NewQSLObject@@", "@@CopyStatic@@", "@@GetInstance@@", "@@instanceof@@"}) {
         int32_t row = -1;

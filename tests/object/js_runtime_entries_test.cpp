@@ -12,7 +12,7 @@
 #include "object/accessor.h"
 #include "object/js_array.h"
 #include "object/js_call.h"
-#include "object/js_construct.h"
+#include "instance/construct_entries.h"
 #include "object/js_get_put.h"
 #include "object/js_language_entries.h"
 #include "object/js_property_iterator.h"
@@ -70,7 +70,12 @@ TEST_F(JSRuntimeEntries, RegistrationAppendsTheThirtyTwoRowsInOrder)
     };
     Code_Function_Add("before", nullptr, 0, false);
     int32_t first = g_BuiltinFunctions.count;
+    // As the platform-service registration adds them: instance/'s two entries between object/'s parts.
     JS_RegisterRuntimeEntries();
+    ConstructEntries_RegisterInstanceEntry();
+    JS_RegisterLiteralEntries();
+    ConstructEntries_RegisterConstructEntry();
+    JS_RegisterPropertyEntries();
     ASSERT_EQ(g_BuiltinFunctions.count - first, 32);
     for (int i = 0; i < 32; i++) {
         const BuiltinFunctionRecord& row = g_BuiltinFunctions.rows[first + i];

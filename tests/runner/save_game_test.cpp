@@ -39,6 +39,7 @@
 #include "room/room_table.h"
 #include "runner/game_header.h"
 #include "runner/save_game.h"
+#include "runner/save_game_builtins.h"
 #include "runner/step.h"
 #include "script/code_variable.h"
 #include "script/globals.h"

@@ -4,7 +4,7 @@
 #include "core/array.h"
 #include "core/builtin_record.h"
 #include "core/script_ref.h"
-#include "data/math_builtins.h"
+#include "instance/method_builtins.h"
 #include "object/js_method_value.h"
 #include "core/method_value.h"
 #include "core/gc.h"
