@@ -1,5 +1,5 @@
 // Bodies built from an object's physics block when an instance enters a room with a world.
-#include "physics_world_fixture.h"
+#include "support/physics_world_fixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Binding definitions to instances, the body builtins, the world builtins, the registration table and
 // the lifecycle of worlds and bodies with their rooms and instances.
-#include "physics_world_fixture.h"
+#include "support/physics_world_fixture.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The world's debug view and one instance's: the library's flags from the render flags, and the lines,
 // triangles and ellipses the renderer puts in the vertex batch, read before it is flushed.
-#include "physics_world_fixture.h"
+#include "support/physics_world_fixture.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 // particles are drawn, frames, the _ext transform and colour, the batch reservations, nothing drawn
 // without a frame to draw with, and the pixels on the window.
 #include "support/texel_colours.h"
-#include "physics_particle_fixture.h"
+#include "support/physics_particle_fixture.h"
 
 #include <cmath>
 #include <vector>

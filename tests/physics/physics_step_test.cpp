@@ -1,6 +1,6 @@
 // One frame of physics: sub-steps against a library world stepped by hand, path followers, pause,
 // removal of marked bodies, previous positions, forces over the sub-steps and the copy-back.
-#include "physics_world_fixture.h"
+#include "support/physics_world_fixture.h"
 
 #include <cmath>
 

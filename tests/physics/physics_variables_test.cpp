@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* NO_WORLD = "Can not set any physics properties as physics has not been in this room.";
+constexpr const char* NO_ROOM_PHYSICS = "Can not set any physics properties as physics has not been in this room.";
 
 class PhysicsVariables : public InstanceWorld {
 protected:
@@ -93,7 +93,7 @@ TEST_F(PhysicsVariables, MissingBodyRoomOrWorld)
         EXPECT_FALSE(Rows_SetReal("phy_position_y", 1, m_plain));
     }
     m_room.m_physicsWorld = nullptr;
-    EXPECT_EQ(Raised([&] { Rows_SetReal("phy_position_x", 1, m_body); }), NO_WORLD);
+    EXPECT_EQ(Raised([&] { Rows_SetReal("phy_position_x", 1, m_body); }), NO_ROOM_PHYSICS);
     {
         CatchingScope catching;
         EXPECT_FALSE(Rows_SetReal("phy_linear_velocity_y", 1, m_body));

@@ -1,6 +1,6 @@
 // Soft-body particles: creation and the byte-buffer records, the motion rule after every library step,
 // deletion and flags, the settings and the builtins' failures.
-#include "physics_particle_fixture.h"
+#include "support/physics_particle_fixture.h"
 
 #include <cmath>
 #include <string>

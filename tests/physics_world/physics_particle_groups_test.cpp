@@ -1,6 +1,6 @@
 // Soft-body particle groups: the slot table, shapes filled by the grid rule, the group's transform and
 // figures, joining, deleting, slots freed when a group empties, group data and refused polygons.
-#include "physics_particle_fixture.h"
+#include "support/physics_particle_fixture.h"
 
 #include <cmath>
 #include <functional>

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "physics_particle_fixture.h"
+#include "support/physics_particle_fixture.h"
 #include "physics_world/physics_particles.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Joints made by the builtins against the same joints made by hand in a library world, the joint table,
 // the value codes, gear joints, argument resolution and the checks the library would assert on.
-#include "physics_world_fixture.h"
+#include "support/physics_world_fixture.h"
 
 #include <cmath>
 #include <cstring>

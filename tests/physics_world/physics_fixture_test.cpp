@@ -1,6 +1,6 @@
 // Fixture definitions through their builtins: ids, stored values, shapes, points, and the checks that
 // stand in for the library's assertions.
-#include "physics_world_fixture.h"
+#include "support/physics_world_fixture.h"
 
 #include <limits>
 

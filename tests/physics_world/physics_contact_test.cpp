@@ -1,6 +1,6 @@
 // Collision categories from the objects' collision events, contact records of the frame's steps and
 // the collision events performed from them, with the contact points read during an event.
-#include "physics_world_fixture.h"
+#include "support/physics_world_fixture.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Soft-body particles through their builtins: a world at scale 0.1, particles made by script, byte
 // buffers freed after each case and the records they are read into.
 #pragma once
-#include "physics_world_fixture.h"
+#include "support/physics_world_fixture.h"
 
 #include <cstring>
 #include <vector>
