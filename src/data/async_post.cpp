@@ -10,7 +10,7 @@
 #include "data/ds_mutex.h"
 #include "data/ds_native.h"
 
-static int32_t Async_Post(int32_t map, int32_t buffer, int32_t eventNumber)
+static int32_t AsyncEventPost_Post(int32_t map, int32_t buffer, int32_t eventNumber)
 {
     HttpMutexGuard httpLock; // the status below is written before the pass can see the context
     auto* post = static_cast<AsyncEventPost*>(MemoryManager::Alloc(sizeof(AsyncEventPost), __FILE__, __LINE__, true));
@@ -30,12 +30,12 @@ static int32_t Async_Post(int32_t map, int32_t buffer, int32_t eventNumber)
 
 int32_t Async_PostEventWithMap(int32_t map, int32_t eventNumber)
 {
-    return Async_Post(map, -1, eventNumber);
+    return AsyncEventPost_Post(map, -1, eventNumber);
 }
 
 int32_t Async_PostEventWithMapAndBuffer(int32_t map, int32_t buffer, int32_t eventNumber)
 {
-    return Async_Post(map, buffer, eventNumber);
+    return AsyncEventPost_Post(map, buffer, eventNumber);
 }
 
 int32_t AsyncEventPost_Complete(HTTP_REQ_CONTEXT*, void* userData, int32_t* asyncLoad)

@@ -146,7 +146,7 @@ void Error_ThrowFatal(const char* message)
     details.stackTexts = parts.stackTexts;
     details.stackCount = parts.stackCount;
     ZyQSLException exception;
-    Error_MakeExceptionValue(&exception.value, &details);
+    ErrorValue_MakeExceptionValue(&exception.value, &details);
     MemoryManager::Free(longMessage);
     throw exception;
 }

@@ -445,7 +445,7 @@ void F_DrawTextExtTransformedColour(float x, float y, const char* text, int32_t 
     });
 }
 
-void Graphics_RegisterTextAndSpriteFunctions()
+void DrawBuiltins_RegisterTextAndSprite()
 {
     Code_Function_Add("draw_get_font", F_DrawGetFont, 0, true);
     Code_Function_Add("draw_set_font", F_DrawSetFontBuiltin, 1, true);

@@ -63,22 +63,22 @@ float Draw_GetAlpha()
     return float(s_draw.alphaByte) / 255.0f;
 }
 
-uint32_t Draw_GetAlphaByte()
+uint32_t DrawColour_GetAlphaByte()
 {
     return s_draw.alphaByte;
 }
 
-uint32_t Draw_WithAlpha(uint32_t colour)
+uint32_t DrawColour_WithAlpha(uint32_t colour)
 {
     return Colour_WithAlpha(colour, s_draw.alphaByte);
 }
 
-void Draw_SetCornerIds(bool on)
+void DrawColour_SetCornerIds(bool on)
 {
     s_draw.cornerIds = on;
 }
 
-bool Draw_GetCornerIds()
+bool DrawColour_GetCornerIds()
 {
     return s_draw.cornerIds;
 }

@@ -256,7 +256,7 @@ void Http_Shutdown()
         curl_global_cleanup();
         s_http.initialised = false;
     }
-    Async_FreeAll();
+    AsyncQueue_FreeAll();
 }
 
 size_t Http_WriteCallback(char* bytes, size_t size, size_t count, void* userData)

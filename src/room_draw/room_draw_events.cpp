@@ -238,7 +238,7 @@ void Room_DrawLayers(const VisibleRect& rect)
                     if (instance && (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED))
                         break;
                 }
-                Room_DrawElement(rect, layer, element);
+                RoomDraw_Element(rect, layer, element);
                 element = next;
             }
             EndLayer(layer, EVENT_TYPE_DRAW, DRAW_EVENT_DRAW);

@@ -123,7 +123,7 @@ struct RegistrationGroup {
 
 static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", {HighScore_Load}},
-    {"Game..", {Game_RegisterFunctions, MPGrid_RegisterDrawFunction, Game_RegisterQueryFunctions,
+    {"Game..", {Game_RegisterFunctions, MotionGridDraw_RegisterFunction, Game_RegisterQueryFunctions,
                 RoomRequest_RegisterFunctions, Game_RegisterSaveAndShapeFunctions}},
     {"Math..", {Math_RegisterFunctions}},
     {"Graphic..", {Graphics_RegisterFunctions}},

@@ -148,7 +148,7 @@ protected:
     }
     void TearDown() override
     {
-        Async_FreeAll();
+        AsyncQueue_FreeAll();
         Object_FreeEventLists();
         RoomFixture::TearDown();
     }

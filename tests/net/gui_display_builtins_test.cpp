@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         PlatformServices_RegisterFunctions();
-        RoomDraw_ResetGUI();
+        RoomDrawState_ResetGUI();
         m_surface = g_AppSurfaceState;
         m_requests = g_AppSurfaceRequests;
         m_inverse = g_GUIInverse;
@@ -33,7 +33,7 @@ protected:
         g_AppSurfaceRequests = m_requests;
         g_GUIInverse = m_inverse;
         g_Input = m_input;
-        RoomDraw_ResetGUI();
+        RoomDrawState_ResetGUI();
         Code_Function_Free();
     }
     // The result, undefined when the builtin left it alone; the caller releases it.

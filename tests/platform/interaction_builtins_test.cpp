@@ -92,7 +92,7 @@ TEST(InteractionBuiltins, RegistersEveryRowInOrderAndCaptionsTheDialogs)
 
 TEST(InteractionBuiltins, SplashSettersStoreTheirValuesFromTheInitialOnes)
 {
-    Splash_ResetSettings();
+    SplashBuiltin_ResetSettings();
     EXPECT_EQ(g_Splash.caption, nullptr);
     EXPECT_FALSE(g_Splash.fullScreen);
     EXPECT_EQ(g_Splash.width, 640);
@@ -133,7 +133,7 @@ TEST(InteractionBuiltins, SplashSettersStoreTheirValuesFromTheInitialOnes)
     ASSERT_NE(g_Splash.caption, nullptr);
     EXPECT_STREQ(g_Splash.caption, "12");
     RValue_Release(&result);
-    Splash_ResetSettings();
+    SplashBuiltin_ResetSettings();
 }
 
 // They succeed, show nothing and clear the input; show_image, show_video and show_text choose full
@@ -156,7 +156,7 @@ TEST(InteractionBuiltins, ShowFamilySucceedsAndClearsTheInput)
         {"show_text", F_ShowText, {1, 0x123456, 100}, 1, 0x123456},
     };
     for (const Case& c : cases) {
-        Splash_ResetSettings();
+        SplashBuiltin_ResetSettings();
         g_Splash.fullScreen = c.fullScreen == 0;
         IO_KeyDownEvent(0x20, 0, ' ');
         std::vector<RValue> args = {V_String("missing.file")};
@@ -179,7 +179,7 @@ TEST(InteractionBuiltins, ShowFamilySucceedsAndClearsTheInput)
             EXPECT_EQ(g_Splash.colour, c.colour) << c.name;
         }
     }
-    Splash_ResetSettings();
+    SplashBuiltin_ResetSettings();
 }
 
 TEST(InteractionBuiltins, InfoRowsLogThatTheyAreUnsupportedAndFileNamesAreEmpty)
@@ -217,7 +217,7 @@ TEST(InteractionBuiltins, InfoRowsLogThatTheyAreUnsupportedAndFileNamesAreEmpty)
 
 TEST(InteractionBuiltins, ShowErrorRaisesItsTextAndTellsTheDebuggerWhenCaught)
 {
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     GameData_NewFormat = true;
     g_GameHeader.quiet = 0;
     EXPECT_EQ(Raised([] { CallForValue(F_ShowError, {V_String("100%"), V_Real(1)}); }), "100%");
@@ -230,7 +230,7 @@ TEST(InteractionBuiltins, ShowErrorRaisesItsTextAndTellsTheDebuggerWhenCaught)
     };
     const Case cases[] = {{true, 0, true}, {false, 0, false}, {true, 1, false}};
     for (const Case& c : cases) {
-        Debug_ClearMessages();
+        DebugMessages_Clear();
         GameData_NewFormat = c.newFormat;
         g_GameHeader.quiet = c.quiet;
         {
@@ -245,14 +245,14 @@ TEST(InteractionBuiltins, ShowErrorRaisesItsTextAndTellsTheDebuggerWhenCaught)
             EXPECT_STREQ(g_DebugMessages.records[0].text, "Show error");
         }
     }
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     GameData_NewFormat = false;
     g_GameHeader.quiet = 0;
 }
 
 TEST(DebugLink, MessagesAreCutAndCountedUpToTheLimit)
 {
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     std::string longText(600, 'm');
     Debug_AddMessage(3, "%s", longText.c_str());
     ASSERT_EQ(g_DebugMessages.count, 1);
@@ -266,7 +266,7 @@ TEST(DebugLink, MessagesAreCutAndCountedUpToTheLimit)
     Debug_AddMessage(1, "dropped");
     EXPECT_EQ(g_DebugMessages.count, DEBUG_MESSAGE_LIMIT);
     EXPECT_TRUE(g_DebugMessages.overflow);
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     EXPECT_FALSE(g_DebugMessages.overflow);
     EXPECT_EQ(g_DebugMessages.count, 0);
 }

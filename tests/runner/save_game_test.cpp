@@ -641,7 +641,7 @@ TEST_F(SaveGame, SavesAndQueuedLoadsTellTheDebuggerInTheNewerFormatUnlessQuiet)
     for (const Case& c : cases) {
         GameData_NewFormat = c.newer;
         g_GameHeader.quiet = c.quiet;
-        Debug_ClearMessages();
+        DebugMessages_Clear();
         int32_t fixed = Buffer_New(8, BUFFER_FIXED, 1);
         testing::internal::CaptureStdout();
         EXPECT_FALSE(Run_SaveGame(fixed)) << "too small";
@@ -662,7 +662,7 @@ TEST_F(SaveGame, SavesAndQueuedLoadsTellTheDebuggerInTheNewerFormatUnlessQuiet)
         testing::internal::GetCapturedStdout();
         Buffer_Free(slot);
     }
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     GameData_NewFormat = savedFormat;
     g_GameHeader.quiet = savedQuiet;
 }
