@@ -22,8 +22,10 @@ static void* GCTable_Resize(void* block, size_t bytes)
 static void GCTable_Grow(GCObjectTable* table, int32_t newCapacity)
 {
     int32_t old = table->capacity;
-    table->objects = static_cast<ZyObjectBase**>(GCTable_Resize(table->objects, sizeof(ZyObjectBase*) * size_t(newCapacity)));
-    table->freeIndices = static_cast<int32_t*>(GCTable_Resize(table->freeIndices, sizeof(int32_t) * size_t(newCapacity)));
+    table->objects =
+        static_cast<ZyObjectBase**>(GCTable_Resize(table->objects, sizeof(ZyObjectBase*) * size_t(newCapacity)));
+    table->freeIndices =
+        static_cast<int32_t*>(GCTable_Resize(table->freeIndices, sizeof(int32_t) * size_t(newCapacity)));
     for (int32_t i = old; i < newCapacity; i++)
         table->objects[i] = nullptr;
     // Highest first, so the lowest new index ends on top.

@@ -147,7 +147,9 @@ int F_JS_ToNumber(RValue* out, const RValue* value, int wide)
     case VALUE_INT64: NumberConvert_SetReal(out, double(value->v64)); return 0;
     case VALUE_UNDEFINED: NumberConvert_SetReal(out, NumberConvert_NotANumber()); return 0;
     case VALUE_NULL: NumberConvert_SetReal(out, 0.0); return 0;
-    case VALUE_STRING: NumberConvert_TextToNumberValue(out, value->str ? value->str->text : nullptr, wide != 0); return 0;
+    case VALUE_STRING:
+        NumberConvert_TextToNumberValue(out, value->str ? value->str->text : nullptr, wide != 0);
+        return 0;
     case VALUE_OBJECT: {
         ZyPrimitiveHook hook = value->obj ? NumberConvert_FindPrimitiveHook(value->obj) : nullptr;
         if (!hook)

@@ -67,7 +67,8 @@ void MakeRGB(RValue& r, CInstance*, CInstance*, int, RValue* a)
 
 void MakeHSV(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
-    const ColourHSV hsv = {float(DrawShape_Clamp255(a, 0)), float(DrawShape_Clamp255(a, 1)), float(DrawShape_Clamp255(a, 2))};
+    const ColourHSV hsv = {float(DrawShape_Clamp255(a, 0)), float(DrawShape_Clamp255(a, 1)),
+                           float(DrawShape_Clamp255(a, 2))};
     BuiltinResult_Real(r, Colour_FromHSV(hsv));
 }
 

@@ -128,8 +128,14 @@ void F_DrawSetFontBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args) { 
 void F_DrawGetFont(RValue& result, CInstance*, CInstance*, int, RValue*) { DrawBuiltins_Real(result, Text_GetFont()); }
 void F_DrawSetHalignBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args) { Text_SetHAlign(ZyGetInt32(args, 0)); }
 void F_DrawSetValignBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args) { Text_SetVAlign(ZyGetInt32(args, 0)); }
-void F_DrawGetHalign(RValue& result, CInstance*, CInstance*, int, RValue*) { DrawBuiltins_Real(result, Text_GetHAlign()); }
-void F_DrawGetValign(RValue& result, CInstance*, CInstance*, int, RValue*) { DrawBuiltins_Real(result, Text_GetVAlign()); }
+void F_DrawGetHalign(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    DrawBuiltins_Real(result, Text_GetHAlign());
+}
+void F_DrawGetValign(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    DrawBuiltins_Real(result, Text_GetVAlign());
+}
 
 void F_StringWidth(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {

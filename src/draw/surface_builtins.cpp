@@ -232,7 +232,8 @@ void SurfaceBuiltin_TileRoom(int32_t id, float x, float y, float xScale, float y
 
 void DrawTiled(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
-    SurfaceBuiltin_TileRoom(ZyGetInt32(a, 0), ZyGetFloat(a, 1), ZyGetFloat(a, 2), 1.0f, 1.0f, 0xFFFFFF, Draw_GetAlpha());
+    SurfaceBuiltin_TileRoom(ZyGetInt32(a, 0), ZyGetFloat(a, 1), ZyGetFloat(a, 2), 1.0f, 1.0f, 0xFFFFFF,
+                            Draw_GetAlpha());
 }
 
 void DrawTiledExt(RValue&, CInstance*, CInstance*, int, RValue* a)

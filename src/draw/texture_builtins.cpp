@@ -150,8 +150,14 @@ double TextureBuiltin_UsedPart(RValue* a, bool width)
     return width ? double(p->width) * p->texelWidth : double(p->height) * p->texelHeight;
 }
 
-void GetWidth(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, TextureBuiltin_UsedPart(a, true)); }
-void GetHeight(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, TextureBuiltin_UsedPart(a, false)); }
+void GetWidth(RValue& r, CInstance*, CInstance*, int, RValue* a)
+{
+    BuiltinResult_Real(r, TextureBuiltin_UsedPart(a, true));
+}
+void GetHeight(RValue& r, CInstance*, CInstance*, int, RValue* a)
+{
+    BuiltinResult_Real(r, TextureBuiltin_UsedPart(a, false));
+}
 
 void Preload(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void SetPriority(RValue&, CInstance*, CInstance*, int, RValue*) {}

@@ -48,11 +48,6 @@ uint32_t Draw_GetColour()
     return s_draw.alphaByte << 24 | s_draw.colour;
 }
 
-uint32_t Colour_MakeRGB(int32_t red, int32_t green, int32_t blue)
-{
-    return (uint32_t(red) & 0xFF) | (uint32_t(green) & 0xFF) << 8 | (uint32_t(blue) & 0xFF) << 16;
-}
-
 void Draw_SetAlpha(float alpha)
 {
     s_draw.alphaByte = Colour_AlphaToByte(alpha);

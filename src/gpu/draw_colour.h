@@ -26,9 +26,6 @@ bool DrawColour_GetCornerIds();
 // the corner number.
 void Draw_QuadColours(uint32_t colour, float alpha, uint32_t* c0, uint32_t* c1, uint32_t* c2, uint32_t* c3);
 
-// r | g << 8 | b << 16 of the low bytes.
-uint32_t Colour_MakeRGB(int32_t red, int32_t green, int32_t blue);
-
 // Clear colour, depth and stencil of the current target; colour32 carries its alpha.
 void Draw_Clear(uint32_t colour32);
 void Draw_ClearAlpha(uint32_t colour, float alpha);

@@ -63,7 +63,10 @@ void Draw_VertexColour(float x, float y, uint32_t colour, float alpha)
     PrimitiveBuilder_Append(x, y, 0, 0, PrimitiveBuilder_VertexColourWord(colour, alpha), false);
 }
 
-void Draw_VertexTexture(float x, float y, float u, float v) { PrimitiveBuilder_Append(x, y, u, v, Draw_GetColour(), true); }
+void Draw_VertexTexture(float x, float y, float u, float v)
+{
+    PrimitiveBuilder_Append(x, y, u, v, Draw_GetColour(), true);
+}
 
 void Draw_VertexTextureColour(float x, float y, float u, float v, uint32_t colour, float alpha)
 {

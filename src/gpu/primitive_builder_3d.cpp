@@ -260,8 +260,8 @@ void Draw3D_Ellipsoid(float x1, float y1, float z1, float x2, float y2, float z2
             for (int32_t k = j; k <= j + 1; k++) {
                 const float lat = PI * float(k) / float(rings), cl = std::cos(lat), sl = std::sin(lat);
                 const float nx = ca * sl, ny = sa * sl, nz = cl;
-                Primitive3D_ShapeVertex(cx + rx * nx, cy + ry * ny, cz + rz * nz, nx, ny, nz, hr * float(i) / float(steps),
-                    vr * float(k) / float(rings));
+                Primitive3D_ShapeVertex(cx + rx * nx, cy + ry * ny, cz + rz * nz, nx, ny, nz,
+                    hr * float(i) / float(steps), vr * float(k) / float(rings));
             }
         }
         Primitive3D_End();

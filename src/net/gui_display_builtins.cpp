@@ -15,6 +15,7 @@
 #include "platform/interaction_builtins.h"
 #include "platform/platform_hooks.h"
 #include "platform/view_mouse.h"
+#include "platform/window_operations.h"
 #include "gpu/room_draw_state.h"
 #include "script/builtin_table.h"
 

@@ -108,7 +108,8 @@ void JS_Arguments_GetOwn(ZyObjectBase* arguments, RValue* out, const char* name)
 {
     uint64_t index;
     ZyObjectBase* store = Object_ReservedObject(arguments, PROPERTY_CELL_ELEMENTS);
-    if (name[0] != '\0' && PropertyHooks_IndexName(name, &index) && store && store->m_slots && index < store->m_slotCount) {
+    if (name[0] != '\0' && PropertyHooks_IndexName(name, &index) && store && store->m_slots
+        && index < store->m_slotCount) {
         *out = store->m_slots[index];
         return;
     }

@@ -277,7 +277,8 @@ void DrawTheRoom(const VisibleRect& rect)
     Room_PerformDrawEventByLayer(rect, EVENT_TYPE_DRAW, DRAW_EVENT_END);
 }
 
-float RoomDraw_FollowAxis(float position, float viewPos, float viewSize, int32_t border, int32_t speed, int32_t roomSize)
+float RoomDraw_FollowAxis(float position, float viewPos, float viewSize, int32_t border, int32_t speed,
+                          int32_t roomSize)
 {
     float p = std::floor(position);
     float b = float(border);

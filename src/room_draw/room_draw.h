@@ -33,10 +33,10 @@ void Room_DrawLayers(const VisibleRect& rect);
 void Room_PerformDrawEventByLayer(const VisibleRect& rect, int32_t type, int32_t number);
 // The same; with `clear`, the target is cleared to the window colour just before the first event performed.
 bool Room_PerformDrawEventClearFirst(const VisibleRect& rect, int32_t type, int32_t number, bool clear);
-void Layer_RunScript(int32_t layerId, const RValue* script, int32_t type, int32_t number);
 void Room_UpdateViews();
 // The new view x for one axis of legacy following (clamped to the room, limited by the speed).
-float RoomDraw_FollowAxis(float position, float viewPos, float viewSize, int32_t border, int32_t speed, int32_t roomSize);
+float RoomDraw_FollowAxis(float position, float viewPos, float viewSize, int32_t border, int32_t speed,
+                          int32_t roomSize);
 void Room_UpdateBackBufferSize();
 void Room_DrawApplicationSurface(int32_t surface, float x, float y, float w, float h, bool keepAspect,
     bool resetStates);

@@ -127,7 +127,8 @@ static const CScript* ScriptBuiltin_OfNumber(const RValue& handle)
 // The common call goes on to the script as the function's last step, keeping nothing of its own.
 void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
-    const CScript* script = argc >= 1 && !RValue_KindHasRelease(result.kind) ? ScriptBuiltin_OfNumber(args[0]) : nullptr;
+    const CScript* script =
+        argc >= 1 && !RValue_KindHasRelease(result.kind) ? ScriptBuiltin_OfNumber(args[0]) : nullptr;
     if (script) [[likely]] {
         result.real = 0;
         result.kind = VALUE_REAL;

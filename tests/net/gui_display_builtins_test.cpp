@@ -10,6 +10,7 @@
 #include "net/gui_display_builtins.h"
 #include "net/platform_services.h"
 #include "platform/input_state.h"
+#include "platform/window_operations.h"
 #include "gpu/room_draw_state.h"
 #include "script/builtin_table.h"
 #include "support/script_values.h"

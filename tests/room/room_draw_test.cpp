@@ -446,7 +446,8 @@ TEST(RoomDrawArithmetic, LegacyFollowing)
         {"wider than the room", 50.0f, 0.0f, 300.0f, 32, -1, 200, -100.0f},
     };
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(RoomDraw_FollowAxis(c.position, c.view, c.size, c.border, c.speed, c.room), c.expected) << c.name;
+        EXPECT_FLOAT_EQ(RoomDraw_FollowAxis(c.position, c.view, c.size, c.border, c.speed, c.room), c.expected)
+            << c.name;
 }
 
 TEST(RoomDrawArithmetic, KeepAspectPlacesTheSurface)

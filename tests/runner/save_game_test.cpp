@@ -20,6 +20,7 @@
 #include "core/debug_messages.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
+#include "core/random.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
