@@ -16,7 +16,7 @@
 #include "script/code_unit.h"
 #include "debugger/event_names.h"
 #include "script/event_state.h"
-#include "script/source_lines.h"
+#include "vm/source_lines.h"
 #include "script/stack_trace.h"
 #include "script/vm_state.h"
 
