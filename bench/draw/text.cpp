@@ -115,7 +115,7 @@ int main(int argc, char** argv)
         return 1;
     }
     GameData_NewFormat = true;
-    Graphics_RegisterTextAndSpriteFunctions();
+    DrawBuiltins_RegisterTextAndSprite();
     Code_Function_Find("draw_text_ext", &s_Builtin);
     const std::string page = Page();
     s_Args[0].kind = s_Args[1].kind = s_Args[3].kind = s_Args[4].kind = VALUE_REAL;

@@ -42,7 +42,7 @@ void BM_PostAndPass(benchmark::State& state)
             Async_PostEventWithMap(MakeMap(i), ASYNC_EVENT_HTTP);
         Async_ProcessRequests();
         state.PauseTiming();
-        Async_FreeAll();
+        AsyncQueue_FreeAll();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kMaps);

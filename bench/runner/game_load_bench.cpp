@@ -93,7 +93,7 @@ void BM_LoadGame(benchmark::State& state)
         state.PauseTiming();
         if (!ok)
             state.SkipWithError("load failed");
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         GameFile_Release();
         MemoryManager::Free(g_GameFileName);
         g_GameFileName = nullptr;

@@ -32,7 +32,7 @@ std::string Request(uint32_t command, const uint8_t* payload, size_t size)
 
 void Reset()
 {
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     VM_Breakpoints_Reset();
     g_VMBreakpointRearmSuppressed = false;
     g_DebugLink.paused = false;

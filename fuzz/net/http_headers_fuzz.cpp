@@ -66,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!other || !SameValue(entry->value, other->value))
             abort();
     }
-    Async_FreeAll();
+    AsyncQueue_FreeAll();
     return 0;
 }

@@ -34,7 +34,7 @@ std::vector<std::string> Delivered()
 
 void Forget()
 {
-    Async_FreeAll();
+    AsyncQueue_FreeAll();
     DS_FreeAll();
     Buffer_FreeAll();
 }

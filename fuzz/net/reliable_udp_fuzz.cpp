@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
     }
     ReliableUdp_Reset();
-    Async_FreeAll();
+    AsyncQueue_FreeAll();
     DS_FreeAll();
     Buffer_FreeAll();
     return 0;

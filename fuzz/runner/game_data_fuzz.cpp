@@ -40,7 +40,7 @@ static void Fuzz_AddFunctions()
 
 static void Fuzz_FreeState()
 {
-    GameData_Free();
+    ChunkWalk_FreeGameData();
     Sprite_Free(); // the sprites point into the file and hold collector roots
     if (g_GCRootContainer)
         GC_RemoveFromGenerations(g_GCRootContainer);

@@ -22,7 +22,7 @@ namespace {
 
 #define AUDIO_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int, RValue* args)
 
-void Result_Text(RValue& result, const char* text)
+void AudioBuiltin_ResultText(RValue& result, const char* text)
 {
     RValue_Release(&result);
     RValue_InitString(&result, text != nullptr ? text : "");
@@ -41,7 +41,7 @@ int32_t I(RValue* args, int i) { return ZyGetInt32(args, i); }
 AUDIO_BUILTIN(F_MCICommand)
 {
     (void)args;
-    Result_Text(result, "");
+    AudioBuiltin_ResultText(result, "");
 }
 AUDIO_BUILTIN(F_AudioListenerPosition) { NO_AUDIO_RETURN(); Audio_ListenerSetPosition(0, Rf(args, 0), Rf(args, 1), Rf(args, 2)); (void)result; }
 AUDIO_BUILTIN(F_AudioListenerVelocity) { NO_AUDIO_RETURN(); Audio_ListenerSetVelocity(0, Rf(args, 0), Rf(args, 1), Rf(args, 2)); (void)result; }
@@ -162,14 +162,14 @@ AUDIO_BUILTIN(F_AudioSetMasterGain) { (void)result; NO_AUDIO_RETURN(); Audio_Lis
 AUDIO_BUILTIN(F_AudioGetMasterGain) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_ListenerGetGain(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioSoundGetGain) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetSoundGain(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioSoundGetPitch) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetSoundPitch(I(args, 0))); }
-AUDIO_BUILTIN(F_AudioGetName) { NO_AUDIO_RETURN(); Result_Text(result, Audio_GetName(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioGetName) { NO_AUDIO_RETURN(); AudioBuiltin_ResultText(result, Audio_GetName(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioSoundSetTrackPosition) { (void)result; NO_AUDIO_RETURN(); Audio_SetTrackPos(I(args, 0), ZyGetFloat(args, 1)); }
 AUDIO_BUILTIN(F_AudioSoundGetTrackPosition) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, Audio_GetTrackPos(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioGroupLoad) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, AudioGroup_StartLoad(I(args, 0)) ? 1 : 0); }
 AUDIO_BUILTIN(F_AudioGroupUnload) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, AudioGroup_Unload(I(args, 0)) ? 1 : 0); }
 AUDIO_BUILTIN(F_AudioGroupIsLoaded) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, AudioGroup_IsLoaded(I(args, 0)) ? 1 : 0); }
 AUDIO_BUILTIN(F_AudioGroupLoadProgress) { NO_AUDIO_RETURN(); BuiltinResult_Real(result, AudioGroup_GetProgress(I(args, 0))); }
-AUDIO_BUILTIN(F_AudioGroupName) { NO_AUDIO_RETURN(); Result_Text(result, AudioGroup_GetName(I(args, 0))); }
+AUDIO_BUILTIN(F_AudioGroupName) { NO_AUDIO_RETURN(); AudioBuiltin_ResultText(result, AudioGroup_GetName(I(args, 0))); }
 AUDIO_BUILTIN(F_AudioGroupStopAll) { (void)result; NO_AUDIO_RETURN(); AudioGroup_StopAll(I(args, 0)); }
 AUDIO_BUILTIN(F_AudioGroupSetGain)
 {

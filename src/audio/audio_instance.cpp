@@ -10,7 +10,7 @@
 #include "core/memory_manager.h"
 #include "os/load_save.h"
 
-static ALuint Instance_Source(const SSoundInstance* instance) { return g_Audio.sources[instance->sourceIndex]; }
+static ALuint AudioInstance_Source(const SSoundInstance* instance) { return g_Audio.sources[instance->sourceIndex]; }
 
 static ALint Audio_SourceState(ALuint source)
 {
@@ -80,7 +80,7 @@ SSoundInstance* Audio_GetFreeInstance(int32_t soundId, float priority)
             break;
         if (instance->soundId >= AUDIO_QUEUE_BASE && instance->soundId < AUDIO_STREAM_BASE) {
             ALint queued = 0;
-            alGetSourcei(Instance_Source(instance), AL_BUFFERS_QUEUED, &queued);
+            alGetSourcei(AudioInstance_Source(instance), AL_BUFFERS_QUEUED, &queued);
             if (queued > 0)
                 continue;
         }
@@ -93,7 +93,7 @@ SSoundInstance* Audio_GetFreeInstance(int32_t soundId, float priority)
             }
             continue;
         }
-        ALint state = Audio_SourceState(Instance_Source(instance));
+        ALint state = Audio_SourceState(AudioInstance_Source(instance));
         if (state == AL_INITIAL || state == AL_STOPPED) {
             Audio_FinishInstance(instance);
             return instance;
@@ -127,7 +127,7 @@ bool Audio_StartInstance(SSoundEntry* e, SSoundInstance* instance)
 {
     if (Audio_NoAudio())
         return false;
-    ALuint s = Instance_Source(instance);
+    ALuint s = AudioInstance_Source(instance);
     if (e->isQueue) {
         alSourcePlay(s);
     } else {
@@ -203,7 +203,7 @@ int32_t Audio_PlaySound(int32_t soundId, int32_t loop, float priority)
     SSoundInstance* instance = Audio_GetFreeInstance(soundId, priority);
     if (instance == nullptr)
         return -1;
-    ALuint s = Instance_Source(instance);
+    ALuint s = AudioInstance_Source(instance);
     if (e->isQueue && Audio_SourceState(s) == AL_PLAYING)
         return -1;
     ALenum error = alGetError();
@@ -231,10 +231,10 @@ void Audio_FinishInstance(SSoundInstance* instance)
     instance->finished = false;
     Audio_LeaveEmitter(instance);
     Audio_DrainQueue(instance, instance->soundId, true);
-    alSourcei(Instance_Source(instance), AL_BUFFER, 0);
+    alSourcei(AudioInstance_Source(instance), AL_BUFFER, 0);
 }
 
-static bool Instance_PlaysQueue(const SSoundInstance* instance)
+static bool AudioInstance_PlaysQueue(const SSoundInstance* instance)
 {
     SSoundEntry* e = Audio_GetSound(instance->soundId);
     return e != nullptr && e->isQueue;
@@ -247,12 +247,12 @@ void Audio_FadeInstance(SSoundInstance* instance)
     instance->stopCounter = 1;
     instance->gain = 0.0f;
     instance->priority = AUDIO_STOPPING_PRIORITY;
-    alSourcef(Instance_Source(instance), AL_GAIN, 0.0f);
+    alSourcef(AudioInstance_Source(instance), AL_GAIN, 0.0f);
 }
 
 void Audio_StopInstance(SSoundInstance* instance, bool hard)
 {
-    if (instance == nullptr || Audio_NoAudio() || (!instance->playing && !Instance_PlaysQueue(instance)))
+    if (instance == nullptr || Audio_NoAudio() || (!instance->playing && !AudioInstance_PlaysQueue(instance)))
         return;
     if (!hard) {
         Audio_FadeInstance(instance);
@@ -264,7 +264,7 @@ void Audio_StopInstance(SSoundInstance* instance, bool hard)
         g_OggAudio.StopSound(instance->sourceIndex);
         return;
     }
-    ALuint s = Instance_Source(instance);
+    ALuint s = AudioInstance_Source(instance);
     alSourceStop(s);
     ALenum error = alGetError();
     if (error != AL_NO_ERROR)
@@ -289,7 +289,7 @@ void Audio_StopSound(int32_t id)
     for (int32_t i = 0; i < g_Audio.instanceCount; i++) {
         SSoundInstance* instance = g_Audio.instances[i];
         if (instance->soundId == id && !instance->finished && instance->stopCounter == 0
-            && (instance->playing || Instance_PlaysQueue(instance)))
+            && (instance->playing || AudioInstance_PlaysQueue(instance)))
             Audio_FadeInstance(instance);
     }
 }
@@ -302,20 +302,20 @@ void Audio_StopAll(bool hard)
         Audio_StopInstance(g_Audio.instances[i], hard);
 }
 
-static bool Instance_CanPause(const SSoundInstance* instance)
+static bool AudioInstance_CanPause(const SSoundInstance* instance)
 {
     return instance != nullptr && !Audio_NoAudio() && instance->playing && Audio_GetSound(instance->soundId) != nullptr;
 }
 
 void Audio_PauseInstance(SSoundInstance* instance)
 {
-    if (!Instance_CanPause(instance))
+    if (!AudioInstance_CanPause(instance))
         return;
     if (Audio_IsStreamed(instance)) {
         g_OggAudio.PauseSound(instance->sourceIndex);
         return;
     }
-    ALuint s = Instance_Source(instance);
+    ALuint s = AudioInstance_Source(instance);
     if (Audio_SourceState(s) != AL_PLAYING)
         return;
     alSourcePause(s);
@@ -326,13 +326,13 @@ void Audio_PauseInstance(SSoundInstance* instance)
 
 void Audio_ResumeInstance(SSoundInstance* instance)
 {
-    if (!Instance_CanPause(instance))
+    if (!AudioInstance_CanPause(instance))
         return;
     if (Audio_IsStreamed(instance)) {
         g_OggAudio.ResumeSound(instance->sourceIndex);
         return;
     }
-    ALuint s = Instance_Source(instance);
+    ALuint s = AudioInstance_Source(instance);
     if (Audio_SourceState(s) != AL_PAUSED)
         return;
     alSetListenerMask(ALuint(instance->listenerMask));

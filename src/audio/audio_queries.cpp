@@ -2,7 +2,7 @@
 #include "audio/audio.h"
 #include "audio/ogg_audio.h"
 
-static ALint Query_SourceState(const SSoundInstance* instance)
+static ALint AudioQuery_SourceState(const SSoundInstance* instance)
 {
     ALint state = AL_INITIAL;
     alGetSourcei(g_Audio.sources[instance->sourceIndex], AL_SOURCE_STATE, &state);
@@ -18,13 +18,13 @@ bool Audio_IsInstancePlaying(const SSoundInstance* instance)
         return false;
     if (SoundEntry_IsStreamed(e))
         return true;
-    ALint state = Query_SourceState(instance);
+    ALint state = AudioQuery_SourceState(instance);
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
 bool Audio_IsInstancePaused(const SSoundInstance* instance)
 {
-    return instance != nullptr && instance->playing && Query_SourceState(instance) == AL_PAUSED;
+    return instance != nullptr && instance->playing && AudioQuery_SourceState(instance) == AL_PAUSED;
 }
 
 bool Audio_IsStreamed(const SSoundInstance* instance)
@@ -55,7 +55,7 @@ bool Audio_IsPaused(int32_t id)
         return false;
     if (id >= AUDIO_INSTANCE_BASE) {
         const SSoundInstance* instance = Audio_FindInstance(id);
-        return instance != nullptr && Query_SourceState(instance) == AL_PAUSED;
+        return instance != nullptr && AudioQuery_SourceState(instance) == AL_PAUSED;
     }
     for (int32_t i = 0; i < g_Audio.instanceCount; i++) {
         const SSoundInstance* instance = g_Audio.instances[i];

@@ -13,7 +13,7 @@
 namespace {
 
 // The script buffer of the buffer sound over a mixer buffer, freeing that sound; -1 when none is.
-int32_t Queue_ReleasePiece(ALuint mixerBuffer)
+int32_t AudioQueue_ReleasePiece(ALuint mixerBuffer)
 {
     SoundTable& t = g_SoundTables.bufferSounds;
     for (int32_t i = 0; i < t.count; i++) {
@@ -27,7 +27,7 @@ int32_t Queue_ReleasePiece(ALuint mixerBuffer)
     return -1;
 }
 
-void Queue_PostPiece(int32_t queueId, int32_t buffer, bool shutdown)
+void AudioQueue_PostPiece(int32_t queueId, int32_t buffer, bool shutdown)
 {
     int32_t map = CreateDsMap(3, "queue_id", double(queueId), nullptr, "buffer_id", double(buffer), nullptr,
                               "queue_shutdown", shutdown ? 1.0 : 0.0, nullptr);
@@ -133,9 +133,9 @@ int32_t Audio_FreePlayQueue(int32_t queueId)
         for (ALint i = 0; i < processed; i++) {
             ALuint b = 0;
             alSourceUnqueueBuffers(src, 1, &b);
-            int32_t buffer = Queue_ReleasePiece(b);
+            int32_t buffer = AudioQueue_ReleasePiece(b);
             if (IsQueueId(instance->soundId))
-                Queue_PostPiece(slot, buffer, true);
+                AudioQueue_PostPiece(slot, buffer, true);
         }
         Audio_StopInstance(instance, true);
     }
@@ -155,8 +155,8 @@ void Audio_DrainQueue(SSoundInstance* instance, int32_t queueId, bool shutdown)
     for (ALint i = 0; i < processed; i++) {
         ALuint b = 0;
         alSourceUnqueueBuffers(src, 1, &b);
-        int32_t buffer = Queue_ReleasePiece(b);
+        int32_t buffer = AudioQueue_ReleasePiece(b);
         if (IsQueueId(instance->soundId))
-            Queue_PostPiece(queueId, buffer, shutdown);
+            AudioQueue_PostPiece(queueId, buffer, shutdown);
     }
 }

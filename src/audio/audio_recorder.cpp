@@ -24,7 +24,7 @@ struct RecorderTables {
 };
 RecorderTables g_Recorders;
 
-void Recorder_FreeNames()
+void AudioRecorder_FreeNames()
 {
     for (int32_t i = 0; i < g_Recorders.nameCount; i++)
         MemoryManager::Free(g_Recorders.names[i]);
@@ -33,7 +33,7 @@ void Recorder_FreeNames()
     g_Recorders.nameCount = 0;
 }
 
-int32_t Recorder_Slot(const SAudioRecorder* recorder)
+int32_t AudioRecorder_Slot(const SAudioRecorder* recorder)
 {
     for (int32_t i = 0; i < g_Recorders.recorderCount; i++)
         if (g_Recorders.recorders[i] == recorder)
@@ -41,7 +41,7 @@ int32_t Recorder_Slot(const SAudioRecorder* recorder)
     return -1;
 }
 
-void Recorder_Delete(int32_t slot)
+void AudioRecorder_Delete(int32_t slot)
 {
     SAudioRecorder* r = g_Recorders.recorders[slot];
     MemoryManager::Free(r->deviceName);
@@ -53,7 +53,7 @@ void Recorder_Delete(int32_t slot)
 
 int32_t Audio_GetRecorderCount()
 {
-    Recorder_FreeNames();
+    AudioRecorder_FreeNames();
     const char* list = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
     int32_t n = 0;
     for (const char* p = list; p != nullptr && *p != '\0'; p += std::strlen(p) + 1)
@@ -124,7 +124,7 @@ int32_t Audio_StartRecording(int32_t d)
     alcCaptureStart(r->device);
     Audio_CheckError("alcCaptureStart");
     r->recording = true;
-    int32_t slot = Recorder_Slot(r);
+    int32_t slot = AudioRecorder_Slot(r);
     if (slot < 0)
         g_pLogConsole->Output("audio_start_recording: error finding recording device\n");
     return slot;
@@ -139,7 +139,7 @@ int32_t Audio_StopRecording(int32_t id)
     }
     alcCaptureStop(r->device);
     alcCaptureCloseDevice(r->device);
-    Recorder_Delete(id);
+    AudioRecorder_Delete(id);
     return 0;
 }
 
@@ -196,10 +196,10 @@ void Audio_FreeRecorders()
                 alcCaptureStop(g_Recorders.recorders[i]->device);
                 alcCaptureCloseDevice(g_Recorders.recorders[i]->device);
             }
-            Recorder_Delete(i);
+            AudioRecorder_Delete(i);
         }
     MemoryManager::Free(g_Recorders.recorders);
     g_Recorders.recorders = nullptr;
     g_Recorders.recorderCount = 0;
-    Recorder_FreeNames();
+    AudioRecorder_FreeNames();
 }

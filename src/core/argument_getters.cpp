@@ -35,7 +35,7 @@ static bool Getter_DigitFirst(const RValue* arg)
 // Only called once Getter_DigitFirst (or a digit after a minus) has vouched for the text.
 static double Getter_TextNumber(const RValue* arg)
 {
-    return JS_TextToNumber(arg->str->text);
+    return NumberConvert_TextToNumber(arg->str->text);
 }
 
 // A number-like argument as a double: the shared path of the real and float getters.
@@ -46,7 +46,7 @@ static bool Getter_NumberOf(const RValue* arg, bool minusDigitAllowed, double* o
     case VALUE_BOOL: *out = arg->real; return true;
     case VALUE_INT32: *out = arg->v32; return true;
     case VALUE_INT64: *out = static_cast<double>(arg->v64); return true;
-    case VALUE_OBJECT: *out = JS_ValueToNumber(arg); return true;
+    case VALUE_OBJECT: *out = NumberConvert_ValueToNumber(arg); return true;
     case VALUE_STRING: {
         const char* text = arg->str ? arg->str->text : nullptr;
         bool minusDigit = minusDigitAllowed && text && text[0] == '-' && text[1] >= '0' && text[1] <= '9';
@@ -97,7 +97,7 @@ int32_t ZyGetInt32(const RValue* args, int index)
                        Getter_BuiltinName(), index + 1, arg->str->text);
         return Int64_Low32(Number_TruncInt64(x));
     case VALUE_OBJECT:
-        x = JS_ValueToNumber(arg);
+        x = NumberConvert_ValueToNumber(arg);
         if (x != x)
             RaiseError("%s argument %d unable to convert to integer, result is nan", Getter_BuiltinName(), index + 1);
         return Int64_Low32(Number_TruncInt64(x));

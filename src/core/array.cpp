@@ -17,7 +17,7 @@ RefDynamicArrayOfRValue::RefDynamicArrayOfRValue() : ZyObjectBase(0, VALUE_UNSET
     m_objectKind = OBJECT_KIND_ARRAY;
 }
 
-static void Array_ReleaseElements(RefDynamicArrayOfRValue* array)
+static void ArrayRecord_ReleaseElements(RefDynamicArrayOfRValue* array)
 {
     for (int32_t i = 0; i < array->m_length; i++)
         RValue_Release(&array->m_items[i]);
@@ -25,7 +25,7 @@ static void Array_ReleaseElements(RefDynamicArrayOfRValue* array)
 
 RefDynamicArrayOfRValue::~RefDynamicArrayOfRValue()
 {
-    Array_ReleaseElements(this);
+    ArrayRecord_ReleaseElements(this);
     MemoryManager::Free(m_items);
     m_items = nullptr;
     m_length = 0;
@@ -105,7 +105,7 @@ bool RefDynamicArrayOfRValue::Mark(uint32_t* bitmap, int32_t bitCount)
 void RefDynamicArrayOfRValue::ReleaseHeld(RefDynamicArrayOfRValue* array)
 {
     FreeSlots(array, false, nullptr);
-    Array_ReleaseElements(array);
+    ArrayRecord_ReleaseElements(array);
     array->m_length = 0;
 }
 
@@ -119,7 +119,7 @@ void RefDynamicArrayOfRValue::ThreadFree(bool keepSmallMap, GCDeferredRelease* r
 {
     FreeSlots(this, keepSmallMap, record);
     if (!record) {
-        Array_ReleaseElements(this);
+        ArrayRecord_ReleaseElements(this);
         m_length = 0;
         delete this;
         return;

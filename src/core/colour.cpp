@@ -123,3 +123,8 @@ uint32_t Colour_WithAlpha(uint32_t colour, uint32_t a)
 {
     return a << 24 | (colour & 0xFFFFFFu);
 }
+
+uint32_t Colour_MakeRGB(int32_t red, int32_t green, int32_t blue)
+{
+    return (uint32_t(red) & 0xFF) | (uint32_t(green) & 0xFF) << 8 | (uint32_t(blue) & 0xFF) << 16;
+}

@@ -21,3 +21,6 @@ uint32_t Colour_Pack(int32_t x, int32_t y, int32_t z, int32_t a);
 uint32_t Colour_AlphaToByte(float alpha);
 // a in bits 24-31 over the 24 colour bits of colour.
 uint32_t Colour_WithAlpha(uint32_t colour, uint32_t a);
+
+// r | g << 8 | b << 16 of the low bytes.
+uint32_t Colour_MakeRGB(int32_t red, int32_t green, int32_t blue);

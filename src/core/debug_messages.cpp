@@ -34,7 +34,7 @@ void Debug_AddMessage(int32_t kind, const char* format, ...)
     q.records[q.count++] = DebugMessage{kind, copy};
 }
 
-void Debug_ClearMessages()
+void DebugMessages_Clear()
 {
     DebugMessageQueue& q = g_DebugMessages;
     for (int32_t i = 0; i < q.count; ++i)

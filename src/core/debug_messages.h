@@ -22,4 +22,4 @@ extern DebugMessageQueue g_DebugMessages;
 // Formats into at most 511 characters and appends {kind, text}; a full queue drops it and sets overflow.
 void Debug_AddMessage(int32_t kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Frees every queued message and clears the overflow flag.
-void Debug_ClearMessages();
+void DebugMessages_Clear();

@@ -18,7 +18,7 @@
 
 
 // Natives take their self as an instance, though it may be any object: both begin with the object base.
-static CInstance* Function_AsInstance(ZyObjectBase* object)
+static CInstance* FunctionObject_AsInstance(ZyObjectBase* object)
 {
     return reinterpret_cast<CInstance*>(object);
 }
@@ -72,7 +72,7 @@ struct CallPointers {
 };
 }
 
-int Function_Call(ZyObjectBase* function, ZyObjectBase* self, ZyObjectBase* other, RValue* out, int argc,
+int FunctionObject_Call(ZyObjectBase* function, ZyObjectBase* self, ZyObjectBase* other, RValue* out, int argc,
                   RValue* args, bool applyBoundSelf)
 {
     CScriptRef* f = static_cast<CScriptRef*>(function);
@@ -82,12 +82,12 @@ int Function_Call(ZyObjectBase* function, ZyObjectBase* self, ZyObjectBase* othe
         return f->m_callHandler(function, out, self, argc, args);
     if (f->m_builtin) {
         GCContextScope context(self);
-        f->m_builtin(*out, Function_AsInstance(self), Function_AsInstance(other), argc, args);
+        f->m_builtin(*out, FunctionObject_AsInstance(self), FunctionObject_AsInstance(other), argc, args);
     } else if (f->m_compiledFunction) {
         CallPointers call;
         RValue** pointers = call.PointTo(args, argc);
         GCContextScope context(self);
-        f->m_compiledFunction(Function_AsInstance(self), Function_AsInstance(other), *out, argc, pointers);
+        f->m_compiledFunction(FunctionObject_AsInstance(self), FunctionObject_AsInstance(other), *out, argc, pointers);
     }
     return 0;
 }
@@ -105,7 +105,7 @@ int JS_OrdinaryHasInstance(ZyObjectBase* function, const RValue* value)
     return 0;
 }
 
-ZyObjectBase* Function_NewNative(ZyBuiltinFunction native, int length)
+ZyObjectBase* FunctionObject_NewNative(ZyBuiltinFunction native, int length)
 {
     RValue value;
     RValue_InitScriptRef(&value);
@@ -123,7 +123,7 @@ ZyObjectBase* Function_NewNative(ZyBuiltinFunction native, int length)
 }
 
 // Appends to a memory-manager text, freeing the old one.
-static char* Text_Append(char* text, const char* more)
+static char* FunctionObject_AppendText(char* text, const char* more)
 {
     char* joined = String_Concat(text ? text : "", more);
     MemoryManager::Free(text);
@@ -148,32 +148,32 @@ static bool Struct_BeingWritten(const ZyObjectBase* object)
 }
 
 // An accessor member's value: its getter's, unbound; an absent getter reads undefined.
-static void Text_ReadAccessor(ZyObjectBase* self, RValue* out, ZyObjectBase* pair)
+static void FunctionObject_ReadAccessor(ZyObjectBase* self, RValue* out, ZyObjectBase* pair)
 {
     if (!pair->m_slots || pair->m_slotCount < 2)
         return;
     const RValue* getter = &pair->m_slots[0];
     uint32_t kind = RValue_Kind(getter);
     if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && JS_IsFunctionObject(getter->obj))
-        Function_Call(getter->obj, self, self, out, 0, nullptr, false);
+        FunctionObject_Call(getter->obj, self, self, out, 0, nullptr, false);
 }
 
-static char* Text_AppendValue(char* text, ZyObjectBase* self, const RValue* value)
+static char* FunctionObject_AppendValue(char* text, ZyObjectBase* self, const RValue* value)
 {
     uint32_t kind = RValue_Kind(value);
     if (kind == VALUE_UNDEFINED)
-        return Text_Append(text, "undefined");
+        return FunctionObject_AppendText(text, "undefined");
     if (kind == VALUE_STRING)
-        return Text_Append(text, value->str && value->str->text ? value->str->text : "");
+        return FunctionObject_AppendText(text, value->str && value->str->text ? value->str->text : "");
     if (kind == VALUE_OBJECT && value->obj && Struct_BeingWritten(value->obj))
-        return Text_Append(text, "\"Warning: recursive struct found\"");
+        return FunctionObject_AppendText(text, "\"Warning: recursive struct found\"");
     RValue read = {{0}, 0, VALUE_UNDEFINED};
     bool accessor = kind == VALUE_OBJECT && value->obj && value->obj->m_objectKind == OBJECT_KIND_TWO_SLOT;
     if (accessor)
-        Text_ReadAccessor(self, &read, value->obj);
+        FunctionObject_ReadAccessor(self, &read, value->obj);
     char* piece = RValue_ToNewText(accessor ? &read : value);
     RValue_Release(&read);
-    text = Text_Append(text, piece ? piece : "");
+    text = FunctionObject_AppendText(text, piece ? piece : "");
     MemoryManager::Free(piece);
     return text;
 }
@@ -184,7 +184,7 @@ void JS_StructToString(RValue& result, CInstance* self, CInstance* other, int ar
     ZyObjectBase* object = reinterpret_cast<ZyObjectBase*>(self);
     StructBeingWritten writing{object, s_StructsBeingWritten};
     s_StructsBeingWritten = &writing;
-    char* text = Text_Append(nullptr, "{ ");
+    char* text = FunctionObject_AppendText(nullptr, "{ ");
     bool first = true;
     try {
         if (ZyPropertyMap* map = object ? Object_Properties(object) : nullptr) {
@@ -193,11 +193,11 @@ void JS_StructToString(RValue& result, CInstance* self, CInstance* other, int ar
                 if (e.hash == 0 || e.key < 0 || RValue_Kind(e.value) == VALUE_UNSET)
                     continue;
                 if (!first)
-                    text = Text_Append(text, ", ");
+                    text = FunctionObject_AppendText(text, ", ");
                 first = false;
-                text = Text_Append(text, Code_Variable_GetName(nullptr, 0, e.key));
-                text = Text_Append(text, " : ");
-                text = Text_AppendValue(text, object, e.value);
+                text = FunctionObject_AppendText(text, Code_Variable_GetName(nullptr, 0, e.key));
+                text = FunctionObject_AppendText(text, " : ");
+                text = FunctionObject_AppendValue(text, object, e.value);
             }
         }
     } catch (...) {
@@ -206,7 +206,7 @@ void JS_StructToString(RValue& result, CInstance* self, CInstance* other, int ar
         throw;
     }
     s_StructsBeingWritten = writing.outer;
-    text = Text_Append(text, " }");
+    text = FunctionObject_AppendText(text, " }");
     RValue_SetString(&result, text);
     MemoryManager::Free(text);
 }

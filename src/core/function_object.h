@@ -20,11 +20,11 @@ bool JS_IsCallable(const RValue* value);
 // or compiled entry, with self on the collector's context stack. With applyBoundSelf a bound self
 // replaces self. The handler's code, else 0; whether an exception propagated is the script-object
 // runtime's to tell (JS_CallFunction).
-int Function_Call(ZyObjectBase* function, ZyObjectBase* self, ZyObjectBase* other, RValue* out, int argc,
+int FunctionObject_Call(ZyObjectBase* function, ZyObjectBase* self, ZyObjectBase* other, RValue* out, int argc,
                   RValue* args, bool applyBoundSelf);
 // A function object over a builtin-form native: prototype Function.prototype, class "Function",
 // default hooks, "length" (attributes 0); not constructible.
-ZyObjectBase* Function_NewNative(ZyBuiltinFunction native, int length);
+ZyObjectBase* FunctionObject_NewNative(ZyBuiltinFunction native, int length);
 // 1 when the function's instance prototype is on the value's prototype chain, 0 when not or the
 // value is no object, 2 when the function has no instance prototype object.
 int JS_OrdinaryHasInstance(ZyObjectBase* function, const RValue* value);

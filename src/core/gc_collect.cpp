@@ -85,7 +85,7 @@ int32_t GC_ChooseNextTarget(GCGeneration* generations, int32_t last)
 }
 
 // Sizes the bitmap to the table; words of a running collection keep their marks.
-static void Bitmap_Resize(bool keepMarks)
+static void Collect_ResizeBitmap(bool keepMarks)
 {
     GCMarkBitmap& b = g_GCMarkBitmap;
     int32_t words = (g_GCObjectTable.capacity + 31) / 32;
@@ -182,7 +182,7 @@ static void Collect_Statistics(int32_t g, int32_t count, int64_t start)
 static void Collect_Step(int32_t g, int32_t count, bool unlimited)
 {
     int32_t live = g_GCObjectTable.liveCount;
-    Bitmap_Resize(g_GCState.inProgress);
+    Collect_ResizeBitmap(g_GCState.inProgress);
     if (!g_GCState.inProgress) {
         if (g > 4)
             return;

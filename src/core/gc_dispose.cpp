@@ -35,7 +35,7 @@ static bool Dispose_Lookup(ZyObjectBase* object, int32_t id, RValue* dispose)
     if (!Dispose_Enabled() || object->m_objectKind != OBJECT_KIND_STRUCT || object->m_slots
         || (object->m_flags & OBJECT_FLAG_DISPOSED))
         return false;
-    JS_GetPropertyById(object, dispose, id);
+    PropertyHooks_GetPropertyById(object, dispose, id);
     return RValue_Kind(dispose) == VALUE_OBJECT && JS_IsFunctionObject(dispose->obj);
 }
 
@@ -79,7 +79,7 @@ void GC_CallDisposes()
         object->m_flags |= OBJECT_FLAG_DISPOSED;
         RValue result = RValue{{0}, 0, VALUE_UNDEFINED};
         try {
-            Function_Call(dispose.obj, object, object, &result, 0, nullptr, true);
+            FunctionObject_Call(dispose.obj, object, object, &result, 0, nullptr, true);
         } catch (...) {
             // The rest are found again by the next collection that still finds them dead.
             RValue_Release(&result);

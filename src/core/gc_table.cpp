@@ -13,17 +13,19 @@
 GCCollectionState g_GCState = {1, GC_NO_GENERATION, false, 0, 0, 0, 0, false};
 GCObjectTable g_GCObjectTable;
 
-static void* Table_Resize(void* block, size_t bytes)
+static void* GCTable_Resize(void* block, size_t bytes)
 {
     return block ? MemoryManager::ReAlloc(block, bytes, __FILE__, __LINE__, true)
                  : MemoryManager::Alloc(bytes, __FILE__, __LINE__, true);
 }
 
-static void Table_Grow(GCObjectTable* table, int32_t newCapacity)
+static void GCTable_Grow(GCObjectTable* table, int32_t newCapacity)
 {
     int32_t old = table->capacity;
-    table->objects = static_cast<ZyObjectBase**>(Table_Resize(table->objects, sizeof(ZyObjectBase*) * size_t(newCapacity)));
-    table->freeIndices = static_cast<int32_t*>(Table_Resize(table->freeIndices, sizeof(int32_t) * size_t(newCapacity)));
+    table->objects =
+        static_cast<ZyObjectBase**>(GCTable_Resize(table->objects, sizeof(ZyObjectBase*) * size_t(newCapacity)));
+    table->freeIndices =
+        static_cast<int32_t*>(GCTable_Resize(table->freeIndices, sizeof(int32_t) * size_t(newCapacity)));
     for (int32_t i = old; i < newCapacity; i++)
         table->objects[i] = nullptr;
     // Highest first, so the lowest new index ends on top.
@@ -33,7 +35,7 @@ static void Table_Grow(GCObjectTable* table, int32_t newCapacity)
 }
 
 // First null entry in [from, to), or -1.
-static int32_t Table_Search(const GCObjectTable* table, int32_t from, int32_t to)
+static int32_t GCTable_Search(const GCObjectTable* table, int32_t from, int32_t to)
 {
     if (from < 0)
         from = 0;
@@ -48,7 +50,7 @@ static int32_t Table_Search(const GCObjectTable* table, int32_t from, int32_t to
 void GC_InitTable(GCObjectTable* table)
 {
     if (table->capacity == 0)
-        Table_Grow(table, GC_TABLE_INITIAL_CAPACITY);
+        GCTable_Grow(table, GC_TABLE_INITIAL_CAPACITY);
 }
 
 void GC_FreeTable(GCObjectTable* table)
@@ -67,9 +69,9 @@ int32_t GC_RegisterObject(GCObjectTable* table, ZyObjectBase* object)
     }
     int32_t width = high - low;
     if (table->capacity == 0)
-        Table_Grow(table, GC_TABLE_INITIAL_CAPACITY);
+        GCTable_Grow(table, GC_TABLE_INITIAL_CAPACITY);
     else if (table->liveCount >= table->capacity - width)
-        Table_Grow(table, int32_t((int64_t(table->capacity) + width) * 3 / 2));
+        GCTable_Grow(table, int32_t((int64_t(table->capacity) + width) * 3 / 2));
 
     int32_t index = -1;
     while (index < 0 && table->freeCount > 0) {
@@ -80,13 +82,13 @@ int32_t GC_RegisterObject(GCObjectTable* table, ZyObjectBase* object)
     }
     if (index < 0) {
         int32_t cursor = table->cursor;
-        index = Table_Search(table, cursor, low);
+        index = GCTable_Search(table, cursor, low);
         if (index < 0)
-            index = Table_Search(table, cursor > high ? cursor : high, table->capacity);
+            index = GCTable_Search(table, cursor > high ? cursor : high, table->capacity);
         if (index < 0)
-            index = Table_Search(table, 0, low);
+            index = GCTable_Search(table, 0, low);
         if (index < 0)
-            index = Table_Search(table, high, cursor);
+            index = GCTable_Search(table, high, cursor);
     }
     table->objects[index] = object;
     table->cursor = index;

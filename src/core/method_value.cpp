@@ -36,7 +36,7 @@ ZyObjectBase* Method_Create()
     method->m_prototype = nullptr;
     method->m_className = "[[Method]]";
     method->m_flags |= OBJECT_FLAG_EXTENSIBLE;
-    method->AddObject("toString", Function_NewNative(JS_StructToString, 0), 6);
+    method->AddObject("toString", FunctionObject_NewNative(JS_StructToString, 0), 6);
     method->m_getHook = JS_GetOwnPropertyDefault;
     return method;
 }

@@ -30,10 +30,10 @@ void ZyObjectBase::operator delete(void* block)
     MemoryManager::Free(block);
 }
 
-static void Object_ReleasePattern(ZyObjectBase* object)
+static void ObjectBase_ReleasePattern(ZyObjectBase* object)
 {
     if (object->m_pattern || object->m_patternExtra)
-        JS_RegExp_FreePattern(object->m_pattern, object->m_patternExtra);
+        RegExpPattern_Free(object->m_pattern, object->m_patternExtra);
     object->m_pattern = nullptr;
     object->m_patternExtra = nullptr;
 }
@@ -45,7 +45,7 @@ ZyObjectBase::~ZyObjectBase()
     // Nothing left to free when the object's own Free ran first, as a collected one's does.
     if (m_slots || m_propertyMap)
         FreeSlots(this, false, nullptr);
-    Object_ReleasePattern(this);
+    ObjectBase_ReleasePattern(this);
 }
 
 static bool Kind_IsPooled(int32_t kind)
@@ -105,7 +105,7 @@ ZyObjectBase* ZyObjectBase::Alloc(uint32_t slotCount, int32_t defaultKind, int32
 
 // The "dispose" member of a struct ends up called once: the flag is set before the call, so a
 // dispose that throws or keeps the object alive is not called again by a later end.
-static bool Object_CallDispose(ZyObjectBase* object)
+static bool ObjectBase_CallDispose(ZyObjectBase* object)
 {
     if (object->m_objectKind != OBJECT_KIND_STRUCT || object->m_slots || (object->m_flags & OBJECT_FLAG_DISPOSED))
         return false;
@@ -115,7 +115,7 @@ static bool Object_CallDispose(ZyObjectBase* object)
         return false;
     object->m_flags |= OBJECT_FLAG_DISPOSED;
     RValue result = RValue{{0}, 0, VALUE_UNDEFINED};
-    Function_Call(dispose.obj, object, object, &result, 0, nullptr, true);
+    FunctionObject_Call(dispose.obj, object, object, &result, 0, nullptr, true);
     RValue_Release(&result);
     return true;
 }
@@ -129,7 +129,7 @@ void ZyObjectBase::Destroy(ZyObjectBase* object, bool keepSmallMap)
         return;
     }
     // The object stays registered while its dispose runs; it is ended by a later collection or Destroy.
-    if (Object_CallDispose(object))
+    if (ObjectBase_CallDispose(object))
         return;
     DestroyWithoutDispose(object, keepSmallMap);
 }
@@ -171,7 +171,7 @@ static bool Value_ReleaseOrDefer(RValue* value, GCDeferredRelease* record, bool 
     return false;
 }
 
-void Object_ReleaseMap(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record)
+void ObjectBase_ReleaseMap(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record)
 {
     object->m_flags &= ~uint32_t(OBJECT_FLAG_ACCESSORS_PENDING); // they go with the rest
     ZyPropertyMap* map = object->m_propertyMap;
@@ -223,8 +223,8 @@ void ZyObjectBase::FreeSlots(ZyObjectBase* object, bool keepSmallMap, GCDeferred
     object->m_slotCount = 0;
     object->m_slotCapacity = 0;
 
-    Object_ReleaseMap(object, keepSmallMap, record);
-    Object_ReleasePattern(object);
+    ObjectBase_ReleaseMap(object, keepSmallMap, record);
+    ObjectBase_ReleasePattern(object);
     object->m_prototype = nullptr;
 }
 

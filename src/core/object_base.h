@@ -166,7 +166,7 @@ public:
     uint32_t m_captureCount = 0;
     int32_t m_mapCounter = 0;
     // The element store of an Array or arguments object, for reads without a map search; its
-    // reserved cell keeps it alive (Object_SetReservedObject sets both).
+    // reserved cell keeps it alive (PropertyMap_SetReservedObject sets both).
     ZyObjectBase* m_elements = nullptr;
     ZyObjectBase* m_poolNext = nullptr;
     void* m_secondLink = nullptr;

@@ -154,7 +154,7 @@ void ZyObjectBase::SetupPrototype(ZyObjectBase* object, ZyObjectBase** holder, c
         GC_AddRoot(prototype);
         prototype->m_className = prototypeClassName;
         prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
-        prototype->AddObject("toString", Function_NewNative(PrototypeToString, 0), 6);
+        prototype->AddObject("toString", FunctionObject_NewNative(PrototypeToString, 0), 6);
         prototype->m_getHook = JS_GetOwnPropertyDefault;
         for (int i = 0; i < rowCount; i++)
             prototype->AddAccessor(rows[i].name, true, rows[i].getter, rows[i].setter, 0);
@@ -168,7 +168,7 @@ void ZyObjectBase::CopyProperties(ZyObjectBase* source)
 {
     if (source == this)
         return;
-    Object_ReleaseMap(this, false, nullptr);
+    ObjectBase_ReleaseMap(this, false, nullptr);
     m_propertyMap = PropertyMap_Create();
     ZyPropertyMap* from = Object_Properties(source);
     if (!from)

@@ -76,7 +76,7 @@ void RValue_ReportBadOperands(const char* op, const RValue* v, const RValue* w)
 // v's text followed by w's; a sole holder of its record grows the text in place.
 int64_t g_StringLengthLimit = REPEAT_STRING_MAX_BYTES;
 
-bool String_JoinFits(size_t la, size_t lb)
+bool Operators_JoinFits(size_t la, size_t lb)
 {
     if (la + lb <= static_cast<uint64_t>(g_StringLengthLimit))
         return true;
@@ -84,13 +84,13 @@ bool String_JoinFits(size_t la, size_t lb)
     return false;
 }
 
-static void String_AppendAssign(RValue* v, const RValue* w)
+static void Operators_AppendAssign(RValue* v, const RValue* w)
 {
     const char* a = TextOf(v);
     const char* b = TextOf(w);
     size_t la = v->str && v->str->text ? static_cast<size_t>(v->str->length) : 0;
     size_t lb = w->str && w->str->text ? static_cast<size_t>(w->str->length) : 0;
-    if (!String_JoinFits(la, lb))
+    if (!Operators_JoinFits(la, lb))
         return;
     RefString* record = v->str;
     if (record && record->count == 1 && record->text && !RefString_IsInline(record) && w->str != record) {
@@ -121,7 +121,7 @@ RValue* RValue_AddAssignSlow(RValue* v, const RValue* w)
         break;
     case VALUE_STRING:
         if (kw == VALUE_STRING)
-            String_AppendAssign(v, w);
+            Operators_AppendAssign(v, w);
         else
             RaiseError("unable to add a number to string");
         break;

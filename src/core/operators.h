@@ -67,7 +67,7 @@ constexpr int64_t REPEAT_STRING_MAX_BYTES = 2147483646;
 // REPEAT_STRING_MAX_BYTES; a fuzz harness lowers it so runaway doubling ends in an error, not gigabytes.
 extern int64_t g_StringLengthLimit;
 // Raises "unable to add strings: result too long" and answers false when la + lb is over the limit.
-bool String_JoinFits(size_t la, size_t lb);
+bool Operators_JoinFits(size_t la, size_t lb);
 
 // count becomes w's text repeated RValue_ToInt32 (count) times; empty for a count of 0 or less or a
 // non-string w.

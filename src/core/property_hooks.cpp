@@ -16,7 +16,7 @@ static void Property_SetUnset(RValue* out)
     out->kind = VALUE_UNSET;
 }
 
-ZyGetOwnHook JS_FindGetOwnHook(const ZyObjectBase* object)
+ZyGetOwnHook PropertyHooks_FindGetOwnHook(const ZyObjectBase* object)
 {
     for (const ZyObjectBase* o = object; o; o = o->m_prototype)
         if (o->m_getHook)
@@ -24,7 +24,7 @@ ZyGetOwnHook JS_FindGetOwnHook(const ZyObjectBase* object)
     return nullptr;
 }
 
-ZyDefineOwnHook JS_FindDefineOwnHook(const ZyObjectBase* object)
+ZyDefineOwnHook PropertyHooks_FindDefineOwnHook(const ZyObjectBase* object)
 {
     for (const ZyObjectBase* o = object; o; o = o->m_prototype)
         if (o->m_putHook)
@@ -43,10 +43,10 @@ void JS_GetOwnPropertyDefault(ZyObjectBase* object, RValue* out, const char* nam
         *out = *e->value;
 }
 
-void JS_GetOwnProperty(ZyObjectBase* object, RValue* out, const char* name)
+void PropertyHooks_GetOwnProperty(ZyObjectBase* object, RValue* out, const char* name)
 {
     Property_SetUnset(out);
-    if (ZyGetOwnHook hook = JS_FindGetOwnHook(object))
+    if (ZyGetOwnHook hook = PropertyHooks_FindGetOwnHook(object))
         hook(object, out, name);
 }
 
@@ -54,7 +54,7 @@ void JS_GetProperty(ZyObjectBase* object, RValue* out, const char* name)
 {
     for (ZyObjectBase* p = object; p; p = p->m_prototype) {
         Property_SetUnset(out);
-        if (ZyGetOwnHook hook = JS_FindGetOwnHook(p)) {
+        if (ZyGetOwnHook hook = PropertyHooks_FindGetOwnHook(p)) {
             hook(p, out, name);
             if (RValue_Kind(out) != VALUE_UNSET)
                 return;
@@ -67,7 +67,7 @@ void JS_GetProperty(ZyObjectBase* object, RValue* out, const char* name)
 static inline bool Property_ReadOwn(ZyObjectBase* object, RValue* out, int32_t id)
 {
     Property_SetUnset(out);
-    ZyGetOwnHook hook = object->m_getHook ? object->m_getHook : JS_FindGetOwnHook(object);
+    ZyGetOwnHook hook = object->m_getHook ? object->m_getHook : PropertyHooks_FindGetOwnHook(object);
     if (!hook)
         return false;
     if (hook == JS_GetOwnPropertyDefault) {
@@ -80,12 +80,12 @@ static inline bool Property_ReadOwn(ZyObjectBase* object, RValue* out, int32_t i
     return true;
 }
 
-void JS_GetOwnPropertyById(ZyObjectBase* object, RValue* out, int32_t id)
+void PropertyHooks_GetOwnPropertyById(ZyObjectBase* object, RValue* out, int32_t id)
 {
     Property_ReadOwn(object, out, id);
 }
 
-void JS_GetPropertyById(ZyObjectBase* object, RValue* out, int32_t id)
+void PropertyHooks_GetPropertyById(ZyObjectBase* object, RValue* out, int32_t id)
 {
     for (ZyObjectBase* p = object; p; p = p->m_prototype)
         if (Property_ReadOwn(p, out, id) && RValue_Kind(out) != VALUE_UNSET)
@@ -100,7 +100,7 @@ bool JS_HasProperty(ZyObjectBase* object, const char* name)
     return RValue_Kind(&cell) != VALUE_UNSET;
 }
 
-bool JS_IndexName(const char* name, uint64_t* index)
+bool PropertyHooks_IndexName(const char* name, uint64_t* index)
 {
     uint64_t n = 0;
     for (const char* p = name; *p; p++) {
@@ -130,7 +130,7 @@ void JS_DeletePropertyDefault(ZyObjectBase* object, RValue* out, const char* nam
 {
     Property_SetBool(out, false);
     uint64_t index;
-    if (name[0] != '\0' && Property_HasElements(object) && JS_IndexName(name, &index)) {
+    if (name[0] != '\0' && Property_HasElements(object) && PropertyHooks_IndexName(name, &index)) {
         ZyObjectBase* store = Object_ReservedObject(object, PROPERTY_CELL_ELEMENTS);
         if (!store || index >= store->m_slotCount || !store->m_slots)
             return;
@@ -158,7 +158,7 @@ void JS_DeletePropertyDefault(ZyObjectBase* object, RValue* out, const char* nam
         return;
     }
     if (strict)
-        Error_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
+        JSConvert_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
 }
 
 static bool Property_IsAccessor(const RValue* cell)
@@ -228,7 +228,7 @@ static int Property_Reject(bool throwOnReject)
 static int Property_Define(ZyObjectBase* object, int32_t id, RValue* d, bool throwOnReject)
 {
     RValue current;
-    JS_GetOwnPropertyById(object, &current, id);
+    PropertyHooks_GetOwnPropertyById(object, &current, id);
     uint32_t kind = RValue_Kind(&current);
     if (kind == VALUE_UNSET || kind == VALUE_UNDEFINED) {
         if (!object->IsExtensible())
@@ -272,14 +272,14 @@ int JS_DefineOwnPropertyDefault(ZyObjectBase* object, const char* name, RValue* 
 
 int JS_DefineOwnProperty(ZyObjectBase* object, const char* name, RValue* descriptor, bool throwOnReject)
 {
-    if (ZyDefineOwnHook hook = JS_FindDefineOwnHook(object))
+    if (ZyDefineOwnHook hook = PropertyHooks_FindDefineOwnHook(object))
         return hook(object, name, descriptor, throwOnReject);
     return JS_DefineOwnPropertyDefault(object, name, descriptor, throwOnReject);
 }
 
-int JS_DefineOwnPropertyById(ZyObjectBase* object, int32_t id, RValue* descriptor, bool throwOnReject)
+int PropertyHooks_DefineOwnPropertyById(ZyObjectBase* object, int32_t id, RValue* descriptor, bool throwOnReject)
 {
-    ZyDefineOwnHook hook = JS_FindDefineOwnHook(object);
+    ZyDefineOwnHook hook = PropertyHooks_FindDefineOwnHook(object);
     if (hook && hook != JS_DefineOwnPropertyDefault)
         return hook(object, Code_Variable_GetName(nullptr, 0, id), descriptor, throwOnReject);
     GCContextScope context(object);

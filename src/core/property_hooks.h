@@ -15,19 +15,19 @@ enum PropertyAttributes : uint32_t {
 };
 
 // The first hook of each type on the object or along its prototypes; null when none.
-ZyGetOwnHook JS_FindGetOwnHook(const ZyObjectBase* object);
-ZyDefineOwnHook JS_FindDefineOwnHook(const ZyObjectBase* object);
+ZyGetOwnHook PropertyHooks_FindGetOwnHook(const ZyObjectBase* object);
+ZyDefineOwnHook PropertyHooks_FindDefineOwnHook(const ZyObjectBase* object);
 
 // Default GetOwn hook: out becomes the own map's cell for the name, raw, or keeps the unset kind.
 void JS_GetOwnPropertyDefault(ZyObjectBase* object, RValue* out, const char* name);
 // The object's own cell through its (own or inherited) GetOwn hook; unset without one.
-void JS_GetOwnProperty(ZyObjectBase* object, RValue* out, const char* name);
+void PropertyHooks_GetOwnProperty(ZyObjectBase* object, RValue* out, const char* name);
 // The raw cell found along the prototype chain through each object's nearest hook; unset when none.
 void JS_GetProperty(ZyObjectBase* object, RValue* out, const char* name);
 // The same by property id: objects with the default hook are read by id, others through their hook
 // with the id's name.
-void JS_GetOwnPropertyById(ZyObjectBase* object, RValue* out, int32_t id);
-void JS_GetPropertyById(ZyObjectBase* object, RValue* out, int32_t id);
+void PropertyHooks_GetOwnPropertyById(ZyObjectBase* object, RValue* out, int32_t id);
+void PropertyHooks_GetPropertyById(ZyObjectBase* object, RValue* out, int32_t id);
 bool JS_HasProperty(ZyObjectBase* object, const char* name);
 // Default Delete hook: out becomes a bool. Digit names of an Array or arguments object delete
 // elements; a non-configurable property is kept, throwing a TypeError with strict.
@@ -36,7 +36,7 @@ void JS_DeletePropertyDefault(ZyObjectBase* object, RValue* out, const char* nam
 int JS_DefineOwnPropertyDefault(ZyObjectBase* object, const char* name, RValue* descriptor, bool throwOnReject);
 // Through the object's DefineOwn hook, or the default one without.
 int JS_DefineOwnProperty(ZyObjectBase* object, const char* name, RValue* descriptor, bool throwOnReject);
-int JS_DefineOwnPropertyById(ZyObjectBase* object, int32_t id, RValue* descriptor, bool throwOnReject);
+int PropertyHooks_DefineOwnPropertyById(ZyObjectBase* object, int32_t id, RValue* descriptor, bool throwOnReject);
 
 // Descriptor cells: an accessor holds an accessor pair (object kind 2) as an object value.
 bool JS_IsAccessorDescriptor(const RValue* cell);
@@ -49,4 +49,4 @@ bool JS_SameValue(const RValue* a, const RValue* b);
 
 // An index name: made only of the digits 0-9, the empty name as 0. False for other names; the
 // value saturates at UINT64_MAX.
-bool JS_IndexName(const char* name, uint64_t* index);
+bool PropertyHooks_IndexName(const char* name, uint64_t* index);

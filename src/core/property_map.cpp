@@ -46,7 +46,7 @@ void PropertyMap_Free(ZyPropertyMap* map)
     MemoryManager::Free(map);
 }
 
-void Object_EnterInstanceAccessors(ZyObjectBase* object)
+void PropertyMap_EnterInstanceAccessors(ZyObjectBase* object)
 {
     object->m_flags &= ~uint32_t(OBJECT_FLAG_ACCESSORS_PENDING);
     if (g_InstanceAccessors.count == 0)
@@ -122,7 +122,7 @@ static void Slots_Widen(ZyObjectBase* object, uint32_t low, uint32_t high, RValu
     object->m_slotCapacity = high - low;
 }
 
-RValue* Object_GrowSlots(ZyObjectBase* object, uint32_t number)
+RValue* PropertyMap_GrowSlots(ZyObjectBase* object, uint32_t number)
 {
     uint32_t count = object->m_slots ? object->m_slotCount : 0;
     uint32_t base = count ? object->m_slotBase : number;
@@ -138,12 +138,12 @@ RValue* Object_GrowSlots(ZyObjectBase* object, uint32_t number)
     return object->m_slots + (number - low);
 }
 
-void Object_ReserveSlots(ZyObjectBase* object, uint32_t first, uint32_t width)
+void PropertyMap_ReserveSlots(ZyObjectBase* object, uint32_t first, uint32_t width)
 {
-    Object_ReserveSlotsIn(object, first, width, nullptr);
+    PropertyMap_ReserveSlotsIn(object, first, width, nullptr);
 }
 
-bool Object_ReserveSlotsIn(ZyObjectBase* object, uint32_t first, uint32_t width, RValue* storage)
+bool PropertyMap_ReserveSlotsIn(ZyObjectBase* object, uint32_t first, uint32_t width, RValue* storage)
 {
     if (object->m_slots || width == 0 || first + width > object->m_slotLimit)
         return false;
@@ -151,14 +151,14 @@ bool Object_ReserveSlotsIn(ZyObjectBase* object, uint32_t first, uint32_t width,
     return true;
 }
 
-static RValue* Map_NewCell(ZyObjectBase* object, ZyPropertyMap* map, int32_t id)
+static RValue* PropertyMap_NewCell(ZyObjectBase* object, ZyPropertyMap* map, int32_t id)
 {
     RValue* cell = PropertyCell_New(object->m_defaultKind);
     map->Insert(id, cell);
     return cell;
 }
 
-static RValue* Map_Find(ZyPropertyMap* map, int32_t id)
+static RValue* PropertyMap_Find(ZyPropertyMap* map, int32_t id)
 {
     ZyPropertyMap::Element* e = map->Find(id);
     return e ? e->value : nullptr;
@@ -167,24 +167,24 @@ static RValue* Map_Find(ZyPropertyMap* map, int32_t id)
 RValue* ZyObjectBase::LookupSlot(int32_t id)
 {
     ZyPropertyMap* map = Object_Map(this);
-    if (RValue* cell = Map_Find(map, id))
+    if (RValue* cell = PropertyMap_Find(map, id))
         return cell;
     // One prototype level only.
     if (m_prototype && m_prototype->m_propertyMap)
-        if (RValue* cell = Map_Find(m_prototype->m_propertyMap, id))
+        if (RValue* cell = PropertyMap_Find(m_prototype->m_propertyMap, id))
             return cell;
-    return Map_NewCell(this, map, id);
+    return PropertyMap_NewCell(this, map, id);
 }
 
 RValue* ZyObjectBase::LookupSlotForWrite(int32_t id)
 {
     ZyPropertyMap* map = Object_Map(this);
-    if (RValue* cell = Map_Find(map, id))
+    if (RValue* cell = PropertyMap_Find(map, id))
         return cell;
     RValue* inherited = nullptr;
     if (m_prototype && m_prototype->m_propertyMap)
-        inherited = Map_Find(m_prototype->m_propertyMap, id);
-    RValue* cell = Map_NewCell(this, map, id);
+        inherited = PropertyMap_Find(m_prototype->m_propertyMap, id);
+    RValue* cell = PropertyMap_NewCell(this, map, id);
     if (inherited) {
         GC_PushContext(this);
         RValue_InitCopy(cell, inherited);
@@ -196,17 +196,17 @@ RValue* ZyObjectBase::LookupSlotForWrite(int32_t id)
 RValue* ZyObjectBase::GetOrAddSlot(int32_t id)
 {
     ZyPropertyMap* map = Object_Map(this);
-    if (RValue* cell = Map_Find(map, id))
+    if (RValue* cell = PropertyMap_Find(map, id))
         return cell;
-    return Map_NewCell(this, map, id);
+    return PropertyMap_NewCell(this, map, id);
 }
 
 RValue* ZyObjectBase::FindSlot(int32_t id)
 {
-    return Map_Find(Object_Map(this), id);
+    return PropertyMap_Find(Object_Map(this), id);
 }
 
-void Object_SetReservedObject(ZyObjectBase* object, int32_t which, ZyObjectBase* value, uint32_t attributes)
+void PropertyMap_SetReservedObject(ZyObjectBase* object, int32_t which, ZyObjectBase* value, uint32_t attributes)
 {
     RValue* cell = object->GetOrAddSlot(which);
     RValue_Release(cell);

@@ -30,13 +30,13 @@ struct InstanceAccessorTable {
 extern InstanceAccessorTable g_InstanceAccessors;
 
 // Enters the shared accessors into a pending instance's map (made when missing) and clears the flag.
-void Object_EnterInstanceAccessors(ZyObjectBase* object);
+void PropertyMap_EnterInstanceAccessors(ZyObjectBase* object);
 
 // The object's map as script code sees it: a pending instance gets its accessors first.
 inline ZyPropertyMap* Object_Properties(ZyObjectBase* object)
 {
     if (object->m_flags & OBJECT_FLAG_ACCESSORS_PENDING)
-        Object_EnterInstanceAccessors(object);
+        PropertyMap_EnterInstanceAccessors(object);
     return object->m_propertyMap;
 }
 
@@ -55,12 +55,12 @@ inline ZyPropertyMap* Object_Map(ZyObjectBase* object)
 
 // Widens the slot window to hold slot number `number` (below the slot limit), new entries unset, and
 // returns its entry. Entries may move: a caller holds no slot pointer across a lookup of another id.
-RValue* Object_GrowSlots(ZyObjectBase* object, uint32_t number);
+RValue* PropertyMap_GrowSlots(ZyObjectBase* object, uint32_t number);
 // Gives an object without slots the window of `width` numbers from `first` (within its limit).
-void Object_ReserveSlots(ZyObjectBase* object, uint32_t first, uint32_t width);
+void PropertyMap_ReserveSlots(ZyObjectBase* object, uint32_t first, uint32_t width);
 // The same in `storage` when not null: a memory-manager block of `width` values, whatever they hold. False
 // when the object has slots or the window does not fit: then nothing is made and the storage is unused.
-bool Object_ReserveSlotsIn(ZyObjectBase* object, uint32_t first, uint32_t width, RValue* storage);
+bool PropertyMap_ReserveSlotsIn(ZyObjectBase* object, uint32_t first, uint32_t width, RValue* storage);
 
 // The object's slot entry for a user id, or null when the id lies outside its slot window and its
 // slot limit.
@@ -73,7 +73,7 @@ inline RValue* Object_SlotForId(ZyObjectBase* object, int32_t id)
     if (object->m_slots && at >= 0 && at < int64_t(object->m_slotCount))
         return object->m_slots + at;
     if (number < int64_t(object->m_slotLimit))
-        return Object_GrowSlots(object, uint32_t(number));
+        return PropertyMap_GrowSlots(object, uint32_t(number));
     return nullptr;
 }
 
@@ -115,9 +115,9 @@ inline ZyObjectBase* Object_ReservedObject(const ZyObjectBase* object, int32_t w
 
 // Stores the object (through the write barrier) with the attributes in the reserved cell, made when
 // missing; the element store's also becomes the object's m_elements.
-void Object_SetReservedObject(ZyObjectBase* object, int32_t which, ZyObjectBase* value, uint32_t attributes);
+void PropertyMap_SetReservedObject(ZyObjectBase* object, int32_t which, ZyObjectBase* value, uint32_t attributes);
 
 // Releases every cell of the object's map (to the record when one is given) and frees the map, except
 // that with keepSmallMap a map of capacity 8 stays attached, empty. Accessors an instance has not yet
 // entered go too.
-void Object_ReleaseMap(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record);
+void ObjectBase_ReleaseMap(ZyObjectBase* object, bool keepSmallMap, GCDeferredRelease* record);

@@ -15,4 +15,4 @@ void RaiseError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // RaiseError with a finished text, taken literally.
 void RaiseErrorText(const char* text);
 // The script-object TypeError of the message, thrown; a runtime error of it while script objects are off.
-void Error_ThrowTypeError(const char* message);
+void JSConvert_ThrowTypeError(const char* message);

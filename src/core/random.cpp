@@ -74,3 +74,10 @@ uint32_t Random_Int(int32_t n)
     uint32_t range = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
     return Random_Next32() % range;
 }
+
+uint32_t Random_MultiplyWithCarry(uint32_t* z, uint32_t* w)
+{
+    *z = 36969u * (*z & 0xFFFFu) + (*z >> 16);
+    *w = 18000u * (*w & 0xFFFFu) + (*w >> 16);
+    return (*z << 16) + (*w & 0xFFFFu);
+}

@@ -11,3 +11,6 @@ double Random_Real(double x);
 uint32_t Random_Int(int32_t n);
 // State word i (0..15), for checks of the seeding.
 uint32_t Random_StateWord(int i);
+
+// One step of a two-word multiply-with-carry generator over the caller's two state words.
+uint32_t Random_MultiplyWithCarry(uint32_t* z, uint32_t* w);

@@ -3,7 +3,7 @@
 
 #include <pcre.h>
 
-void JS_RegExp_FreePattern(void* pattern, void* studyData)
+void RegExpPattern_Free(void* pattern, void* studyData)
 {
     if (studyData)
         pcre_free_study(static_cast<pcre_extra*>(studyData));

@@ -2,4 +2,4 @@
 #pragma once
 
 // Releases a compiled pattern and its study data; either may be null.
-void JS_RegExp_FreePattern(void* pattern, void* studyData);
+void RegExpPattern_Free(void* pattern, void* studyData);

@@ -46,3 +46,10 @@ void RValue_Assign(RValue* target, const RValue* source)
     else if (kind == VALUE_STRING && copy.str)
         RefString_Release(copy.str);
 }
+
+void RValue_InitInt64(RValue* value, int64_t n)
+{
+    value->v64 = n;
+    value->flags = 0;
+    value->kind = VALUE_INT64;
+}

@@ -163,3 +163,6 @@ inline void RValue_AssignFrom(RValue* target, const RValue* source)
 {
     RValue_Assign(target, source);
 }
+
+// Makes value a 64-bit integer holding n without releasing what it held.
+void RValue_InitInt64(RValue* value, int64_t n);

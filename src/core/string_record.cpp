@@ -9,7 +9,7 @@
 #include "core/rvalue.h"
 #include "core/string_lock.h"
 
-static char* String_CopyBytes(const char* text, size_t length)
+static char* StringRecord_CopyBytes(const char* text, size_t length)
 {
     char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
     std::memcpy(copy, text, length + 1);
@@ -25,7 +25,7 @@ void RefString_Init(RefString* record, const char* text)
         return;
     }
     size_t length = std::strlen(text);
-    record->text = String_CopyBytes(text, length);
+    record->text = StringRecord_CopyBytes(text, length);
     record->length = static_cast<int32_t>(length);
 }
 
@@ -154,7 +154,7 @@ char* String_Concat(const char* a, const char* b)
 
 char* ZyStrDup(const char* text)
 {
-    return text ? String_CopyBytes(text, std::strlen(text)) : nullptr;
+    return text ? StringRecord_CopyBytes(text, std::strlen(text)) : nullptr;
 }
 
 int String_BoundedLength(const void* bytes, int limit)

@@ -27,7 +27,7 @@ void Struct_SetObjectPrototype(ZyObjectBase* object)
         GC_AddRoot(prototype);
         prototype->m_className = "[[Object]]";
         prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
-        prototype->AddObject("toString", Function_NewNative(JS_StructToString, 0), 6);
+        prototype->AddObject("toString", FunctionObject_NewNative(JS_StructToString, 0), 6);
         prototype->m_getHook = JS_GetOwnPropertyDefault;
         g_StructObjectPrototype = prototype;
     }

@@ -55,24 +55,24 @@ char* Path_GetDirectory(const char* path, uint8_t keepSeparator)
     return text;
 }
 
-static inline bool String_IsContinuation(unsigned char c)
+static inline bool Support_IsContinuation(unsigned char c)
 {
     return (c & 0xC0) == 0x80;
 }
 
-static int String_CountCharacters(const char* text)
+static int Support_CountCharacters(const char* text)
 {
     if (text == nullptr)
         return 0;
     int count = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++)
-        count += !String_IsContinuation(*p);
+        count += !Support_IsContinuation(*p);
     return count;
 }
 
 // '#' and '\' never occur inside a multi-byte UTF-8 sequence, so the rewrite goes byte by byte
 // and leaves malformed sequences as they are.
-static int String_HashToNewlineRewrite(char* text)
+static int Support_HashToNewlineRewrite(char* text)
 {
     if (text == nullptr)
         return 0;
@@ -88,7 +88,7 @@ static int String_HashToNewlineRewrite(char* text)
             c = '\n';
         }
         *w++ = c;
-        count += !String_IsContinuation(static_cast<unsigned char>(c));
+        count += !Support_IsContinuation(static_cast<unsigned char>(c));
     }
     *w = '\0';
     return count;
@@ -97,8 +97,8 @@ static int String_HashToNewlineRewrite(char* text)
 int String_HashToNewline(char* text)
 {
     if (GameData_NewFormat)
-        return String_CountCharacters(text);
-    return String_HashToNewlineRewrite(text);
+        return Support_CountCharacters(text);
+    return Support_HashToNewlineRewrite(text);
 }
 
 void DS_SetPrecision(double precision)

@@ -31,7 +31,7 @@ static const ConversionNames BOOL_NAMES = {"bool argument is array", nullptr, "b
                                            "bool argument incorrect type %d"};
 
 // Raises the message of a kind the conversion has no rule for.
-static void Convert_Fail(const RValue* v, const ConversionNames& names)
+static void ValueConvert_Fail(const RValue* v, const ConversionNames& names)
 {
     switch (RValue_Kind(v)) {
     case VALUE_ARRAY: RaiseErrorText(names.arrayText); break;
@@ -41,14 +41,14 @@ static void Convert_Fail(const RValue* v, const ConversionNames& names)
     }
 }
 
-static const char* Convert_Text(const RValue* v)
+static const char* ValueConvert_Text(const RValue* v)
 {
     return v->str ? v->str->text : nullptr;
 }
 
-static double Convert_StructNumber(const RValue* v)
+static double ValueConvert_StructNumber(const RValue* v)
 {
-    return JS_ValueToNumber(v);
+    return NumberConvert_ValueToNumber(v);
 }
 
 double RValue_ToReal(const RValue* v)
@@ -59,16 +59,16 @@ double RValue_ToReal(const RValue* v)
     case VALUE_INT32: return v->v32;
     case VALUE_INT64:
     case VALUE_PTR: return static_cast<double>(v->v64);
-    case VALUE_OBJECT: return Convert_StructNumber(v);
+    case VALUE_OBJECT: return ValueConvert_StructNumber(v);
     case VALUE_STRING: {
-        const char* text = Convert_Text(v);
+        const char* text = ValueConvert_Text(v);
         double x = 0.0;
         if (text && !TryParseReal(text, &x))
             RaiseError("unable to convert string \"%s\" to number", text);
         return x;
     }
     default:
-        Convert_Fail(v, REAL_NAMES);
+        ValueConvert_Fail(v, REAL_NAMES);
         return 0.0;
     }
 }
@@ -81,16 +81,16 @@ int32_t RValue_ToInt32(const RValue* v)
     case VALUE_INT32: return v->v32;
     case VALUE_INT64:
     case VALUE_PTR: return Int64_Low32(v->v64);
-    case VALUE_OBJECT: return Number_TruncInt32(Convert_StructNumber(v));
+    case VALUE_OBJECT: return Number_TruncInt32(ValueConvert_StructNumber(v));
     case VALUE_STRING: {
-        const char* text = Convert_Text(v);
+        const char* text = ValueConvert_Text(v);
         int32_t n = 0;
         if (text && !TryParseInt32(text, &n))
             RaiseError("unable to convert string \"%s\" to integer", text);
         return n;
     }
     default:
-        Convert_Fail(v, I32_NAMES);
+        ValueConvert_Fail(v, I32_NAMES);
         return 0;
     }
 }
@@ -103,16 +103,16 @@ int64_t RValue_ToInt64(const RValue* v)
     case VALUE_INT32: return v->v32;
     case VALUE_INT64:
     case VALUE_PTR: return v->v64;
-    case VALUE_OBJECT: return Number_TruncInt64(Convert_StructNumber(v));
+    case VALUE_OBJECT: return Number_TruncInt64(ValueConvert_StructNumber(v));
     case VALUE_STRING: {
-        const char* text = Convert_Text(v);
+        const char* text = ValueConvert_Text(v);
         int64_t n = 0;
         if (text && !TryParseInt64(text, &n))
             RaiseError("unable to convert string \"%s\" to int64", text);
         return n;
     }
     default:
-        Convert_Fail(v, I64_NAMES);
+        ValueConvert_Fail(v, I64_NAMES);
         return 0;
     }
 }
@@ -127,11 +127,11 @@ int64_t RValue_ToPtr(const RValue* v)
     case VALUE_PTR:
     case VALUE_OBJECT: return v->v64;
     case VALUE_STRING: {
-        const char* text = Convert_Text(v);
+        const char* text = ValueConvert_Text(v);
         return text ? std::strtoll(text, nullptr, 16) : 0;
     }
     default:
-        Convert_Fail(v, PTR_NAMES);
+        ValueConvert_Fail(v, PTR_NAMES);
         return 0;
     }
 }
@@ -147,14 +147,14 @@ bool RValue_ToBool(const RValue* v)
     case VALUE_UNDEFINED: return false;
     case VALUE_PTR: RaiseErrorText("bool argument is ptr"); return false;
     case VALUE_STRING: {
-        const char* text = Convert_Text(v);
+        const char* text = ValueConvert_Text(v);
         bool b = false;
         if (text && !TryParseBool(text, &b))
             RaiseError("unable to convert string \"%s\" to bool", text);
         return b;
     }
     default:
-        Convert_Fail(v, BOOL_NAMES);
+        ValueConvert_Fail(v, BOOL_NAMES);
         return false;
     }
 }

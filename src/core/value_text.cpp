@@ -176,7 +176,7 @@ static char* ValueText_StructToString(ZyObjectBase* object)
         return nullptr;
     RValue result = {{0}, 0, VALUE_UNDEFINED};
     try {
-        Function_Call(member->obj, object, object, &result, 0, nullptr, true);
+        FunctionObject_Call(member->obj, object, object, &result, 0, nullptr, true);
     } catch (...) {
         RValue_Release(&result);
         throw;

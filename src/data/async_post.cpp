@@ -8,9 +8,8 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/ds_mutex.h"
-#include "data/ds_native.h"
 
-static int32_t Async_Post(int32_t map, int32_t buffer, int32_t eventNumber)
+static int32_t AsyncEventPost_Post(int32_t map, int32_t buffer, int32_t eventNumber)
 {
     HttpMutexGuard httpLock; // the status below is written before the pass can see the context
     auto* post = static_cast<AsyncEventPost*>(MemoryManager::Alloc(sizeof(AsyncEventPost), __FILE__, __LINE__, true));
@@ -30,12 +29,12 @@ static int32_t Async_Post(int32_t map, int32_t buffer, int32_t eventNumber)
 
 int32_t Async_PostEventWithMap(int32_t map, int32_t eventNumber)
 {
-    return Async_Post(map, -1, eventNumber);
+    return AsyncEventPost_Post(map, -1, eventNumber);
 }
 
 int32_t Async_PostEventWithMapAndBuffer(int32_t map, int32_t buffer, int32_t eventNumber)
 {
-    return Async_Post(map, buffer, eventNumber);
+    return AsyncEventPost_Post(map, buffer, eventNumber);
 }
 
 int32_t AsyncEventPost_Complete(HTTP_REQ_CONTEXT*, void* userData, int32_t* asyncLoad)
@@ -85,12 +84,4 @@ void Http_CompleteById(const char* text, int32_t value, int32_t id)
         memcpy(context->data, text, static_cast<size_t>(length));
         context->dataSize = length;
     }
-}
-
-int32_t Http_BuildProgressMap(HTTP_REQ_CONTEXT* context, void*, int32_t* asyncLoad)
-{
-    *asyncLoad = CreateDsMap(5, "id", static_cast<double>(context->id), nullptr, "status", 1.0, nullptr, "url", 0.0,
-                             context->url, "contentLength", static_cast<double>(context->contentLength), nullptr,
-                             "sizeDownloaded", static_cast<double>(context->dataSize), nullptr);
-    return ASYNC_EVENT_HTTP;
 }

@@ -40,5 +40,3 @@ void AsyncEventPost_Cleanup(HTTP_REQ_CONTEXT* context);
 int32_t Async_PostCompleted(HttpCompleteCallback onComplete, void* userData);
 // Completes every context of that id with value as httpStatus and a copy of text (with its NUL) as data.
 void Http_CompleteById(const char* text, int32_t value, int32_t id);
-// The progress map {"id", "status" 1, "url", "contentLength", "sizeDownloaded"}; returns 62.
-int32_t Http_BuildProgressMap(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad);

@@ -55,7 +55,7 @@ static void BufferRegion_Walk(const IBuffer* b, int32_t offset, int64_t count, F
     }
 }
 
-static void Digest_SetText(RValue* out, const char* text)
+static void BufferDigest_SetText(RValue* out, const char* text)
 {
     RValue_Release(out);
     RValue_InitString(out, text);
@@ -74,7 +74,7 @@ void IBuffer::MD5(RValue* out, int32_t offset, int32_t count)
     char text[33];
     for (int i = 0; i < 16; i++)
         std::snprintf(text + 2 * i, 3, "%02x", context.digest[i]);
-    Digest_SetText(out, text);
+    BufferDigest_SetText(out, text);
 }
 
 void IBuffer::SHA1(RValue* out, int32_t offset, int32_t count)
@@ -90,7 +90,7 @@ void IBuffer::SHA1(RValue* out, int32_t offset, int32_t count)
     char text[41];
     for (int i = 0; i < 5; i++)
         std::snprintf(text + 8 * i, 9, "%08x", context.state[i]);
-    Digest_SetText(out, text);
+    BufferDigest_SetText(out, text);
 }
 
 // A wrap buffer's region goes round its end here too, as it does for the two digests.
@@ -122,7 +122,7 @@ void IBuffer::Base64Encode(RValue* out, int32_t offset, int32_t count)
     if (!text)
         return;
     Base64_Encode(m_data ? m_data + offset : nullptr, count, text);
-    Digest_SetText(out, text);
+    BufferDigest_SetText(out, text);
     MemoryManager::Free(text);
 }
 

@@ -64,7 +64,7 @@ void F_FileBinOpen(RValue& result, CInstance*, CInstance*, int, RValue* args)
             File_CreateParentDirectory(savePath);
     }
     // The handle saves under the script's name, so a bundle file changed in place lands in the save area.
-    LoadSaveFile* handle = LoadSave_fopenBytes(bytes, count, name, letters);
+    LoadSaveFile* handle = LoadSaveFile_fopenBytes(bytes, count, name, letters);
     MemoryManager::Free(bytes);
     if (!handle) {
         g_pLogConsole->Output("Error opening binary file %s\n", name ? name : "");
@@ -85,7 +85,7 @@ void F_FileBinRewrite(RValue&, CInstance*, CInstance*, int, RValue* args)
     char* name = slot->handle->path ? ZyStrDup(slot->handle->path) : nullptr;
     if (!LoadSave_fclose(slot->handle))
         g_pLogConsole->Output("ERROR!!! :: Failed to write file: %s\n", slot->path ? slot->path : "");
-    slot->handle = LoadSave_fopenBytes(nullptr, 0, name ? name : slot->path, "wb+");
+    slot->handle = LoadSaveFile_fopenBytes(nullptr, 0, name ? name : slot->path, "wb+");
     MemoryManager::Free(name);
     slot->mode = 1;
 }

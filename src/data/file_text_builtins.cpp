@@ -82,7 +82,7 @@ void F_FileTextOpenFromString(RValue& result, CInstance*, CInstance*, int, RValu
     }
     const char* text = args[0].str && args[0].str->text ? args[0].str->text : "";
     LoadSaveFile* handle =
-        LoadSave_fopenBytes(reinterpret_cast<const uint8_t*>(text), int64_t(std::strlen(text)), nullptr, "r");
+        LoadSaveFile_fopenBytes(reinterpret_cast<const uint8_t*>(text), int64_t(std::strlen(text)), nullptr, "r");
     if (handle)
         TextFile_Take(result, slot, 1, "FileFromString", handle);
 }
@@ -101,7 +101,7 @@ void F_FileTextOpenRead(RValue& result, CInstance*, CInstance*, int, RValue* arg
         g_pLogConsole->Output("ERROR!!! :: Failed to open file: %s\n", name ? name : "");
         return;
     }
-    LoadSaveFile* handle = bytes ? LoadSave_fopenBytes(bytes, count, nullptr, "rt") : nullptr;
+    LoadSaveFile* handle = bytes ? LoadSaveFile_fopenBytes(bytes, count, nullptr, "rt") : nullptr;
     MemoryManager::Free(bytes);
     if (!handle) {
         g_pLogConsole->Output("ERROR!!! :: Failed to open file: %s\n", path);
@@ -129,7 +129,7 @@ static void TextFile_OpenForWriting(RValue& result, const RValue* args, bool app
         bytes = SaveOrBundle_Read(name, &count);
     }
     File_CreateParentDirectory(path);
-    LoadSaveFile* handle = LoadSave_fopenBytes(bytes, count, name, append ? "a+" : "w");
+    LoadSaveFile* handle = LoadSaveFile_fopenBytes(bytes, count, name, append ? "a+" : "w");
     MemoryManager::Free(bytes);
     if (!handle) {
         g_pLogConsole->Output("ERROR!!! :: Failed to open file: %s\n", path);

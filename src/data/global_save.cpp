@@ -100,13 +100,13 @@ bool Variable_Global_Load(IBuffer* buffer)
         GC_PopContext(1);
     }
     GlobalSave_FreeValues(values, n);
-    Variable_Global_FreeDeclared();
+    GlobalState_FreeDeclared();
     g_GlobalDeclared.bytes = flags;
     g_GlobalDeclared.length = m;
     return true;
 }
 
-int32_t Variable_Global_Check(IBuffer* buffer)
+int32_t GlobalSave_Check(IBuffer* buffer)
 {
     int32_t count;
     if (!buffer->ReadInt32(&count))

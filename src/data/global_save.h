@@ -12,4 +12,4 @@ bool Variable_Global_Load(IBuffer* buffer);
 constexpr int32_t GLOBAL_SAVE_OK = 0;
 constexpr int32_t GLOBAL_SAVE_DAMAGED = 1;
 constexpr int32_t GLOBAL_SAVE_OTHER_FORMAT = 2;
-int32_t Variable_Global_Check(IBuffer* buffer);
+int32_t GlobalSave_Check(IBuffer* buffer);

@@ -23,7 +23,7 @@ struct HTTP_REQ_CONTEXT {
     // the list is not empty, else at the head), takes the next id and reserves a header map.
     HTTP_REQ_CONTEXT(const char* url, int32_t bufferSize, HttpCompleteCallback onComplete,
                      HttpCleanupCallback onCleanup, void* userData, bool appendAtTail);
-    // Frees data, url and the header map; only the pass (or Async_FreeAll) unlinks contexts first.
+    // Frees data, url and the header map; only the pass (or AsyncQueue_FreeAll) unlinks contexts first.
     virtual ~HTTP_REQ_CONTEXT();
     HTTP_REQ_CONTEXT(const HTTP_REQ_CONTEXT&) = delete;
     HTTP_REQ_CONTEXT& operator=(const HTTP_REQ_CONTEXT&) = delete;

@@ -128,7 +128,7 @@ void F_JS_JSON_stringify(RValue& result, CInstance* self, CInstance* other, int 
     json_object_put(json);
 }
 
-ZyObjectBase* JS_NewJsonObject()
+ZyObjectBase* JsonObject_New()
 {
     ZyObjectBase* json = JS_NewPlainObject();
     GCContextScope keep(json);
@@ -143,5 +143,5 @@ void JS_SetupJSON()
     if (!g_GlobalObject)
         return;
     GCContextScope keepGlobal(g_GlobalObject);
-    g_GlobalObject->AddObject("JSON", JS_NewJsonObject(), 0);
+    g_GlobalObject->AddObject("JSON", JsonObject_New(), 0);
 }

@@ -10,7 +10,7 @@ class ZyObjectBase;
 void JS_SetupJSON();
 
 // A new plain object of class "JSON" with "parse" and "stringify", both "length" 0, attributes 6.
-ZyObjectBase* JS_NewJsonObject();
+ZyObjectBase* JsonObject_New();
 
 // JSON.parse(text): the value of the whole text. A SyntaxError when json-c stops before the end or
 // reports an error; a TypeError when the argument converts to no text.

@@ -11,7 +11,7 @@
 #include "data/buffer.h"
 #include "os/load_save.h"
 
-static LoadSaveFile* LoadSave_NewHandle(const uint8_t* bytes, int64_t count)
+static LoadSaveFile* LoadSaveFile_NewHandle(const uint8_t* bytes, int64_t count)
 {
     if (count < 0 || count > BUFFER_MAX_SIZE)
         return nullptr;
@@ -31,20 +31,20 @@ static LoadSaveFile* LoadSave_NewHandle(const uint8_t* bytes, int64_t count)
     return file;
 }
 
-LoadSaveFile* LoadSave_fopenBytes(const uint8_t* bytes, int64_t count, const char* name, const char* mode)
+LoadSaveFile* LoadSaveFile_fopenBytes(const uint8_t* bytes, int64_t count, const char* name, const char* mode)
 {
     bool hasText = std::strchr(mode, 't') != nullptr;
     bool reads = std::strchr(mode, 'r') || std::strchr(mode, 'a');
     bool writes = std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+');
     LoadSaveFile* file = nullptr;
     if (reads && bytes) {
-        file = LoadSave_NewHandle(bytes, count);
+        file = LoadSaveFile_NewHandle(bytes, count);
         if (file && hasText && count > 2 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
             file->buffer->Seek(BUFFER_SEEK_START, 3);
     }
     if (writes) {
         if (!file)
-            file = LoadSave_NewHandle(nullptr, 0);
+            file = LoadSaveFile_NewHandle(nullptr, 0);
         else if (std::strchr(mode, 'a'))
             file->buffer->Seek(BUFFER_SEEK_START, int32_t(file->length));
         if (file) {
@@ -68,7 +68,7 @@ LoadSaveFile* LoadSave_fopen(const char* name, const char* mode)
         if (!bytes)
             bytes = LoadSave_ReadSaveFile(name, &count);
     }
-    LoadSaveFile* file = LoadSave_fopenBytes(bytes, count, name, mode);
+    LoadSaveFile* file = LoadSaveFile_fopenBytes(bytes, count, name, mode);
     MemoryManager::Free(bytes);
     return file;
 }

@@ -19,7 +19,7 @@ struct LoadSaveFile {
 LoadSaveFile* LoadSave_fopen(const char* name, const char* mode);
 // As LoadSave_fopen, with the file's bytes already read by the caller (null: no file); the bytes are
 // copied. Writable handles save under name.
-LoadSaveFile* LoadSave_fopenBytes(const uint8_t* bytes, int64_t count, const char* name, const char* mode);
+LoadSaveFile* LoadSaveFile_fopenBytes(const uint8_t* bytes, int64_t count, const char* name, const char* mode);
 // Saves a writable handle, then frees it; false when the save failed (the handle is freed all the same).
 bool LoadSave_fclose(LoadSaveFile* file);
 int32_t LoadSave_ftell(const LoadSaveFile* file);

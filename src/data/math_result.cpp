@@ -68,7 +68,7 @@ void TextOut_Free(TextOut* out)
     *out = TextOut{};
 }
 
-const char* Text_Skip(const char* text, int64_t count)
+const char* MathResult_Skip(const char* text, int64_t count)
 {
     while (count-- > 0 && *text)
         Utf8_Decode(&text);

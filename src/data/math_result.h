@@ -39,4 +39,4 @@ void TextOut_Finish(TextOut* out, RValue& result);
 void TextOut_Free(TextOut* out);
 
 // The text of a string argument after `count` characters (stopping at the terminator).
-const char* Text_Skip(const char* text, int64_t count);
+const char* MathResult_Skip(const char* text, int64_t count);

@@ -8,7 +8,7 @@
 #include "os/timing.h"
 
 // A 63-bit draw: the first output gives the low 32 bits, the second, masked to 31, the high ones.
-static uint64_t Random_Draw63()
+static uint64_t RandomBuiltin_Draw63()
 {
     uint64_t low = Random_Next32();
     uint64_t high = Random_Next32() & 0x7FFFFFFFu;
@@ -30,7 +30,7 @@ double F_RandomRange(double a, double b)
 // Ranges are counted in unsigned 64 bits, so n + 1 and 1 - n never overflow.
 double F_IRandom(int64_t n)
 {
-    uint64_t r = Random_Draw63();
+    uint64_t r = RandomBuiltin_Draw63();
     if (n >= 0)
         return double(int64_t(r % (uint64_t(n) + 1)));
     return -double(int64_t(r % (1 - uint64_t(n))));
@@ -41,7 +41,7 @@ double F_IRandomRange(int64_t a, int64_t b)
     int64_t lo = a < b ? a : b;
     int64_t hi = a < b ? b : a;
     uint64_t span = uint64_t(hi) - uint64_t(lo);
-    uint64_t r = Random_Draw63();
+    uint64_t r = RandomBuiltin_Draw63();
     // The full 64-bit range has no count that fits: the draw itself is the offset.
     uint64_t offset = span == UINT64_MAX ? r : r % (span + 1);
     return double(int64_t(uint64_t(lo) + offset));
@@ -50,7 +50,7 @@ double F_IRandomRange(int64_t a, int64_t b)
 int64_t Random_IntBelow(int64_t n)
 {
     uint64_t magnitude = n < 0 ? 0 - uint64_t(n) : uint64_t(n);
-    uint64_t r = Random_Draw63() % magnitude;
+    uint64_t r = RandomBuiltin_Draw63() % magnitude;
     return n < 0 ? -int64_t(r) : int64_t(r);
 }
 

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "core/memory_manager.h"
-#include "os/timing.h"
 
 void Stream_Init(CStream* stream, int64_t capacity)
 {
@@ -297,7 +296,3 @@ int64_t Stream_SkipBlock(CStream* stream)
     return Stream_Seek(stream, Stream_ReadInteger(stream), 1);
 }
 
-void Timing_Delay(int64_t microseconds, bool precise)
-{
-    Timing_Sleep(microseconds, precise);
-}

@@ -95,4 +95,3 @@ void Stream_LoadFile(CStream* stream, const char* name, int64_t skip);
 // replaces the old one only once it is complete; false when the write failed, the old file intact.
 bool Stream_SaveFile(const CStream* stream, const char* path);
 
-void Timing_Delay(int64_t microseconds, bool precise);

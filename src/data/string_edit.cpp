@@ -41,9 +41,9 @@ void F_StringSetByteAt(RValue& result, CInstance*, CInstance*, int, RValue* args
 // characters after the run, each decoded and encoded again, follow the ones before it.
 static void String_DeleteChars(TextOut* out, const char* str, int32_t index, int32_t count)
 {
-    const char* start = Text_Skip(str, index);
+    const char* start = MathResult_Skip(str, index);
     TextOut_Bytes(out, str, size_t(start - str));
-    String_Reencode(out, Text_Skip(start, count), -1);
+    String_Reencode(out, MathResult_Skip(start, count), -1);
 }
 
 void F_StringDelete(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -73,7 +73,7 @@ void F_StringInsert(RValue& result, CInstance*, CInstance*, int, RValue* args)
     TextOut out{};
     String_Reencode(&out, str, k);
     TextOut_Bytes(&out, sub, std::strlen(sub));
-    String_Reencode(&out, Text_Skip(str, k), -1);
+    String_Reencode(&out, MathResult_Skip(str, k), -1);
     TextOut_Finish(&out, result);
 }
 

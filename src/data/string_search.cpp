@@ -63,7 +63,7 @@ void F_StringPosExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
     int32_t start = ZyGetInt32(args, 2);
     int32_t found = 0;
     if (*str && start >= 0) {
-        const char* from = Text_Skip(str, start);
+        const char* from = MathResult_Skip(str, start);
         if (*from)
             found = String_FindFrom(from, start + 1, sub);
     }
@@ -134,7 +134,7 @@ void F_StringCopy(RValue& result, CInstance*, CInstance*, int, RValue* args)
         index = 1;
     if (count < 0)
         count = 0;
-    const char* start = Text_Skip(str, int64_t(index) - 1);
+    const char* start = MathResult_Skip(str, int64_t(index) - 1);
     const char* end = String_TakeChars(start, count);
     MathResult_StringBytes(result, start, size_t(end - start));
 }
@@ -143,7 +143,7 @@ void F_StringCharAt(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     const char* str = ZyGetString(args, 0);
     int32_t index = ZyGetInt32(args, 1);
-    const char* at = Text_Skip(str, index > 1 ? int64_t(index) - 1 : 0);
+    const char* at = MathResult_Skip(str, index > 1 ? int64_t(index) - 1 : 0);
     uint32_t codePoint = *at ? Utf8_DecodeAt(at) : 0;
     // Text shown a letter at a time asks for one every frame: the common ones are shared, not made.
     if (RefString* shared = RefString_OneByte(codePoint)) {
@@ -160,7 +160,7 @@ void F_StringOrdAt(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     const char* str = ZyGetString(args, 0);
     int32_t index = ZyGetInt32(args, 1);
-    const char* at = Text_Skip(str, index > 1 ? int64_t(index) - 1 : 0);
+    const char* at = MathResult_Skip(str, index > 1 ? int64_t(index) - 1 : 0);
     MathResult_Real(result, *at ? double(Utf8_DecodeAt(at)) : -1.0);
 }
 
@@ -184,7 +184,7 @@ void F_StringByteAtBuiltin(RValue& result, CInstance*, CInstance*, int, RValue* 
 void String_CopyRange(char** buffer, const char* str, int32_t start, int32_t count)
 {
     MemoryManager::Free(*buffer);
-    const char* from = Text_Skip(str, start > 0 ? start : 0);
+    const char* from = MathResult_Skip(str, start > 0 ? start : 0);
     const char* end = String_TakeChars(from, count > 0 ? count : 0);
     size_t n = size_t(end - from);
     char* copy = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));

@@ -5,7 +5,7 @@
 #include "data/math_result.h"
 #include "script/runtime_error.h"
 
-static const CWeakRef* WeakRef_Of(const RValue* value)
+static const CWeakRef* WeakRefBuiltin_Of(const RValue* value)
 {
     if (RValue_Kind(value) != VALUE_OBJECT || !value->obj || value->obj->m_objectKind != OBJECT_KIND_WEAKREF)
         return nullptr;
@@ -38,7 +38,7 @@ void F_WeakRefAlive(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         RaiseError("incorrect number of arguments to weak_ref_alive");
         return;
     }
-    if (const CWeakRef* weak = WeakRef_Of(&args[0]))
+    if (const CWeakRef* weak = WeakRefBuiltin_Of(&args[0]))
         MathResult_Bool(result, weak->m_target != nullptr);
 }
 
@@ -71,7 +71,7 @@ void F_WeakRefAnyAlive(RValue& result, CInstance*, CInstance*, int argc, RValue*
     bool anyAlive = false;
     bool allWeak = true;
     for (int64_t i = start; i < end; i++) {
-        const CWeakRef* weak = WeakRef_Of(&array->m_items[i]);
+        const CWeakRef* weak = WeakRefBuiltin_Of(&array->m_items[i]);
         if (!weak)
             allWeak = false;
         else if (weak->m_target)

@@ -16,7 +16,7 @@
 #include "script/runtime_error.h"
 #include "vm/vm_breakpoints.h"
 #include "script/vm_state.h"
-#include "script/source_lines.h"
+#include "vm/source_lines.h"
 
 void Debug_SetBreakpoints(const uint8_t* bytes, int32_t size)
 {

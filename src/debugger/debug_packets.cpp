@@ -119,7 +119,7 @@ void Debug_WriteStatus(DebugReader* request, IBuffer* reply)
             DebugWire_U16(reply, uint16_t(q.records[i].kind));
             DebugWire_String(reply, q.records[i].text);
         }
-        Debug_ClearMessages();
+        DebugMessages_Clear();
     }
     Debug_WriteConsoleText(reply);
 

@@ -320,7 +320,7 @@ void Debug_WriteGraphicsState(IBuffer* out, bool flag)
     DebugWire_U32(out, 38);
     GPUState_WriteToBuffer(out);
     DebugWire_U32(out, Draw_GetColour() & 0xFFFFFFu);
-    DebugWire_U32(out, Draw_GetAlphaByte());
+    DebugWire_U32(out, DrawColour_GetAlphaByte());
     // This runtime keeps no separate room-drawing state flag.
     DebugWire_U32(out, 0);
 }

@@ -16,7 +16,7 @@
 #include "script/code_unit.h"
 #include "debugger/event_names.h"
 #include "script/event_state.h"
-#include "script/source_lines.h"
+#include "vm/source_lines.h"
 #include "script/stack_trace.h"
 #include "script/vm_state.h"
 
@@ -146,7 +146,7 @@ void Error_ThrowFatal(const char* message)
     details.stackTexts = parts.stackTexts;
     details.stackCount = parts.stackCount;
     ZyQSLException exception;
-    Error_MakeExceptionValue(&exception.value, &details);
+    ErrorValue_MakeExceptionValue(&exception.value, &details);
     MemoryManager::Free(longMessage);
     throw exception;
 }

@@ -40,7 +40,7 @@ uint32_t Arg_Colour(int argc, RValue* args, int index)
     return index < argc ? uint32_t(ZyGetInt32(args, index)) : 0u;
 }
 
-uint32_t Colour_Clamp255(RValue* args, int index)
+uint32_t DrawShape_Clamp255(RValue* args, int index)
 {
     const double v = ZyGetReal(args, index);
     return !(v > 0.0) ? 0u : v > 255.0 ? 255u : uint32_t(v);
@@ -67,7 +67,8 @@ void MakeRGB(RValue& r, CInstance*, CInstance*, int, RValue* a)
 
 void MakeHSV(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
-    const ColourHSV hsv = {float(Colour_Clamp255(a, 0)), float(Colour_Clamp255(a, 1)), float(Colour_Clamp255(a, 2))};
+    const ColourHSV hsv = {float(DrawShape_Clamp255(a, 0)), float(DrawShape_Clamp255(a, 1)),
+                           float(DrawShape_Clamp255(a, 2))};
     BuiltinResult_Real(r, Colour_FromHSV(hsv));
 }
 
@@ -231,7 +232,7 @@ void DrawPath(RValue&, CInstance*, CInstance*, int, RValue* a)
 
 void GetCirclePrecision(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinResult_Real(r, Draw_GetCirclePrecision()); }
 void SetCirclePrecision(RValue&, CInstance*, CInstance*, int, RValue* a) { Draw_SetCirclePrecision(ZyGetInt32(a, 0)); }
-void CornerId(RValue&, CInstance*, CInstance*, int, RValue* a) { Draw_SetCornerIds(ZyGetBool(a, 0)); }
+void CornerId(RValue&, CInstance*, CInstance*, int, RValue* a) { DrawColour_SetCornerIds(ZyGetBool(a, 0)); }
 
 }  // namespace
 

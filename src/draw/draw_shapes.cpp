@@ -58,7 +58,7 @@ void Shape_Ellipse(uint32_t c1, uint32_t c2, bool outline, float cx, float cy, f
 {
     const int32_t n = s_circle.precision;
     const float z = Graphics_GetDepth();
-    const uint32_t centre = Draw_WithAlpha(c1), rim = Draw_WithAlpha(c2);
+    const uint32_t centre = DrawColour_WithAlpha(c1), rim = DrawColour_WithAlpha(c2);
     if (outline) {
         ShapeVertex* v = Shape_Alloc(PR_LINESTRIP, n + 1);
         if (v == nullptr)
@@ -112,7 +112,7 @@ void Draw_PointColour(uint32_t colour, float x, float y)
 {
     ShapeVertex* v = Shape_Alloc(PR_POINTLIST, 1);
     if (v != nullptr)
-        v[0] = {x + NUDGE, y + NUDGE, Graphics_GetDepth(), Draw_WithAlpha(colour)};
+        v[0] = {x + NUDGE, y + NUDGE, Graphics_GetDepth(), DrawColour_WithAlpha(colour)};
 }
 
 void Draw_Line(float x1, float y1, float x2, float y2)
@@ -127,8 +127,8 @@ void Draw_LineColour(uint32_t c1, uint32_t c2, float x1, float y1, float x2, flo
     if (v == nullptr)
         return;
     const float z = Graphics_GetDepth();
-    v[0] = {x1 + NUDGE, y1 + NUDGE, z, Draw_WithAlpha(c1)};
-    v[1] = {x2 + NUDGE, y2 + NUDGE, z, Draw_WithAlpha(c2)};
+    v[0] = {x1 + NUDGE, y1 + NUDGE, z, DrawColour_WithAlpha(c1)};
+    v[1] = {x2 + NUDGE, y2 + NUDGE, z, DrawColour_WithAlpha(c2)};
 }
 
 void Draw_LineWidth(float x1, float y1, float x2, float y2, float width)
@@ -149,7 +149,7 @@ void Draw_LineWidthColour(uint32_t c1, uint32_t c2, float x1, float y1, float x2
     if (v == nullptr)
         return;
     const float z = Graphics_GetDepth();
-    const uint32_t a = Draw_WithAlpha(c1), b = Draw_WithAlpha(c2);
+    const uint32_t a = DrawColour_WithAlpha(c1), b = DrawColour_WithAlpha(c2);
     v[0] = {X1 - dy, Y1 + dx, z, a};
     v[1] = {X2 - dy, Y2 + dx, z, b};
     v[2] = {X2 + dy, Y2 - dx, z, b};
@@ -169,9 +169,9 @@ void Draw_TriangleColour(uint32_t c1, uint32_t c2, uint32_t c3, bool outline, fl
     if (v == nullptr)
         return;
     const float z = Graphics_GetDepth();
-    Shape_Put(&v[0], x1 + NUDGE, y1 + NUDGE, z, Draw_WithAlpha(c1));
-    Shape_Put(&v[1], x2 + NUDGE, y2 + NUDGE, z, Draw_WithAlpha(c2));
-    Shape_Put(&v[2], x3 + NUDGE, y3 + NUDGE, z, Draw_WithAlpha(c3));
+    Shape_Put(&v[0], x1 + NUDGE, y1 + NUDGE, z, DrawColour_WithAlpha(c1));
+    Shape_Put(&v[1], x2 + NUDGE, y2 + NUDGE, z, DrawColour_WithAlpha(c2));
+    Shape_Put(&v[2], x3 + NUDGE, y3 + NUDGE, z, DrawColour_WithAlpha(c3));
     if (outline)
         v[3] = v[0];
 }
@@ -193,8 +193,8 @@ void Draw_RectangleColour(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, bo
     const float left = std::fmin(x1, x2), top = std::fmin(y1, y2);
     const float right = Shape_FarEdge(std::fmax(x1, x2)), bottom = Shape_FarEdge(std::fmax(y1, y2));
     const float z = Graphics_GetDepth();
-    const uint32_t tl = Draw_WithAlpha(c1), tr = Draw_WithAlpha(c2), br = Draw_WithAlpha(c3),
-                   bl = Draw_WithAlpha(c4);
+    const uint32_t tl = DrawColour_WithAlpha(c1), tr = DrawColour_WithAlpha(c2), br = DrawColour_WithAlpha(c3),
+                   bl = DrawColour_WithAlpha(c4);
     BatchVertex* v = Shape_AllocTextured(outline ? PR_LINESTRIP : PR_TRIANGLEFAN, 5);
     if (v == nullptr)
         return;
@@ -262,7 +262,7 @@ void Draw_RoundRectColour(uint32_t c1, uint32_t c2, bool outline, float x1, floa
     if (v == nullptr)
         return;
     const float z = Graphics_GetDepth();
-    const uint32_t centre = Draw_WithAlpha(c1), rim = Draw_WithAlpha(c2);
+    const uint32_t centre = DrawColour_WithAlpha(c1), rim = DrawColour_WithAlpha(c2);
     Shape_Put(&v[0], cx, cy, z, centre);
     const float arcX[4] = {cx + ex, cx - ex, cx - ex, cx + ex};
     const float arcY[4] = {cy + ey, cy + ey, cy - ey, cy - ey};
@@ -289,7 +289,7 @@ void Draw_Arrow(float x1, float y1, float x2, float y2, float size)
     if (v == nullptr)
         return;
     const float z = Graphics_GetDepth();
-    const uint32_t c = Draw_WithAlpha(Draw_GetColour());
+    const uint32_t c = DrawColour_WithAlpha(Draw_GetColour());
     Shape_Put(&v[0], x2 - a - b / 3.0f + NUDGE, y2 - b + a / 3.0f + NUDGE, z, c);
     Shape_Put(&v[1], x2 + NUDGE, y2 + NUDGE, z, c);
     Shape_Put(&v[2], x2 - a + b / 3.0f + NUDGE, y2 - b - a / 3.0f + NUDGE, z, c);
@@ -300,7 +300,7 @@ void Draw_Button(bool up, float x1, float y1, float x2, float y2)
     BatchVertex* v = Shape_AllocTextured(PR_TRIANGLELIST, 6);
     if (v != nullptr) {
         const float z = Graphics_GetDepth();
-        const uint32_t light = Draw_WithAlpha(up ? WHITE : GREY), dark = Draw_WithAlpha(up ? GREY : WHITE);
+        const uint32_t light = DrawColour_WithAlpha(up ? WHITE : GREY), dark = DrawColour_WithAlpha(up ? GREY : WHITE);
         Shape_Put(&v[0], x1 + NUDGE, y1 + NUDGE, z, light);
         Shape_Put(&v[1], x2 + NUDGE, y1 + NUDGE, z, light);
         Shape_Put(&v[2], x1 + NUDGE, y2 + NUDGE, z, light);

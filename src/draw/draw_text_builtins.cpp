@@ -29,9 +29,9 @@ constexpr uint32_t NO_BLEND = 0xFFFFFF;
 
 // The text argument of the draw_text family: any value's text, which the line breaker then writes into.
 // A short string is copied into the caller's `small` buffer, so a text drawn a character at a time
-// allocates nothing; anything else goes to a new buffer. Builtin_TextDone frees what was allocated.
+// allocates nothing; anything else goes to a new buffer. DrawBuiltins_TextDone frees what was allocated.
 constexpr size_t SHORT_TEXT = 64;
-char* Builtin_Text(const RValue* args, int index, char (&small)[SHORT_TEXT])
+char* DrawBuiltins_Text(const RValue* args, int index, char (&small)[SHORT_TEXT])
 {
     const RValue* value = &args[index];
     if (RValue_Kind(value) == VALUE_STRING && value->str != nullptr && value->str->text != nullptr) {
@@ -51,7 +51,7 @@ char* Builtin_Text(const RValue* args, int index, char (&small)[SHORT_TEXT])
 struct Corners {
     uint32_t c[4];
 };
-Corners Builtin_Corners(const RValue* args, int first)
+Corners DrawBuiltins_Corners(const RValue* args, int first)
 {
     Corners out;
     for (int k = 0; k < 4; k++) {
@@ -62,13 +62,13 @@ Corners Builtin_Corners(const RValue* args, int first)
     return out;
 }
 
-void Builtin_TextDone(char* text, const char* small)
+void DrawBuiltins_TextDone(char* text, const char* small)
 {
     if (text != small)
         MemoryManager::Free(text);
 }
 
-char* Builtin_CopyText(const char* text)
+char* DrawBuiltins_CopyText(const char* text)
 {
     const size_t length = text != nullptr ? strlen(text) + 1 : 1;
     char* copy = static_cast<char*>(MemoryManager::Alloc(length, __FILE__, __LINE__, false));
@@ -81,21 +81,21 @@ char* Builtin_CopyText(const char* text)
 
 // A negative frame is the calling instance's image index; for a struct method self is no instance, and
 // the frame is 0.
-float Builtin_InstanceFrame(CInstance* self)
+float DrawBuiltins_InstanceFrame(CInstance* self)
 {
     CInstance* instance = CInstance_From(self);
     return instance != nullptr ? instance->GetImageIndex() : 0.0f;
 }
 
-int32_t Builtin_Frame(CInstance* self, const RValue* args, int index)
+int32_t DrawBuiltins_Frame(CInstance* self, const RValue* args, int index)
 {
     const int32_t frame = ZyGetInt32(args, index);
     if (frame >= 0)
         return frame;
-    return int32_t(std::floor(Builtin_InstanceFrame(self)));
+    return int32_t(std::floor(DrawBuiltins_InstanceFrame(self)));
 }
 
-CSprite* Builtin_Sprite(const RValue* args, int index)
+CSprite* DrawBuiltins_Sprite(const RValue* args, int index)
 {
     const int32_t sprite = ZyGetInt32(args, index);
     if (!Sprite_Exists(sprite)) {
@@ -106,7 +106,7 @@ CSprite* Builtin_Sprite(const RValue* args, int index)
 }
 
 // Skeleton and vector sprites cannot be drawn in part, generally or by corners.
-bool Builtin_KindAllowed(const CSprite* sprite, const char* name)
+bool DrawBuiltins_KindAllowed(const CSprite* sprite, const char* name)
 {
     if (sprite->m_kind == SPRITE_KIND_SKELETON) {
         RaiseError("%s: not supported for skeleton based sprites", name);
@@ -119,114 +119,120 @@ bool Builtin_KindAllowed(const CSprite* sprite, const char* name)
     return true;
 }
 
-void Builtin_Real(RValue& result, double value)
+void DrawBuiltins_Real(RValue& result, double value)
 {
     result.kind = VALUE_REAL;
     result.real = value;
 }
 
 void F_DrawSetFontBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args) { Text_SetFont(ZyGetInt32(args, 0)); }
-void F_DrawGetFont(RValue& result, CInstance*, CInstance*, int, RValue*) { Builtin_Real(result, Text_GetFont()); }
+void F_DrawGetFont(RValue& result, CInstance*, CInstance*, int, RValue*) { DrawBuiltins_Real(result, Text_GetFont()); }
 void F_DrawSetHalignBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args) { Text_SetHAlign(ZyGetInt32(args, 0)); }
 void F_DrawSetValignBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args) { Text_SetVAlign(ZyGetInt32(args, 0)); }
-void F_DrawGetHalign(RValue& result, CInstance*, CInstance*, int, RValue*) { Builtin_Real(result, Text_GetHAlign()); }
-void F_DrawGetValign(RValue& result, CInstance*, CInstance*, int, RValue*) { Builtin_Real(result, Text_GetVAlign()); }
+void F_DrawGetHalign(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    DrawBuiltins_Real(result, Text_GetHAlign());
+}
+void F_DrawGetValign(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    DrawBuiltins_Real(result, Text_GetVAlign());
+}
 
 void F_StringWidth(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Builtin_Real(result, Text_Width(ZyGetString(args, 0), -1, -1));
+    DrawBuiltins_Real(result, Text_Width(ZyGetString(args, 0), -1, -1));
 }
 
 void F_StringHeight(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Builtin_Real(result, Text_Height(ZyGetString(args, 0), -1, -1));
+    DrawBuiltins_Real(result, Text_Height(ZyGetString(args, 0), -1, -1));
 }
 
 void F_StringWidthExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     const char* text = ZyGetString(args, 0);
-    Builtin_Real(result, Text_Width(text, ZyGetInt32(args, 1), ZyGetInt32(args, 2)));
+    DrawBuiltins_Real(result, Text_Width(text, ZyGetInt32(args, 1), ZyGetInt32(args, 2)));
 }
 
 void F_StringHeightExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     const char* text = ZyGetString(args, 0);
-    Builtin_Real(result, Text_Height(text, ZyGetInt32(args, 1), ZyGetInt32(args, 2)));
+    DrawBuiltins_Real(result, Text_Height(text, ZyGetInt32(args, 1), ZyGetInt32(args, 2)));
 }
 
 void F_DrawTextBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     char small[SHORT_TEXT];
-    char* text = Builtin_Text(args, 2, small);
+    char* text = DrawBuiltins_Text(args, 2, small);
     Text_Draw(text, -1, -1, ZyGetFloat(args, 0), ZyGetFloat(args, 1));
-    Builtin_TextDone(text, small);
+    DrawBuiltins_TextDone(text, small);
 }
 
 void F_DrawTextExt(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     char small[SHORT_TEXT];
-    char* text = Builtin_Text(args, 2, small);
+    char* text = DrawBuiltins_Text(args, 2, small);
     Text_Draw(text, ZyGetInt32(args, 3), ZyGetInt32(args, 4), ZyGetFloat(args, 0), ZyGetFloat(args, 1));
-    Builtin_TextDone(text, small);
+    DrawBuiltins_TextDone(text, small);
 }
 
 void F_DrawTextTransformedBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     char small[SHORT_TEXT];
-    char* text = Builtin_Text(args, 2, small);
+    char* text = DrawBuiltins_Text(args, 2, small);
     Text_DrawTransformed(text, -1, -1, ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 3),
         ZyGetFloat(args, 4), ZyGetFloat(args, 5));
-    Builtin_TextDone(text, small);
+    DrawBuiltins_TextDone(text, small);
 }
 
 void F_DrawTextExtTransformed(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     char small[SHORT_TEXT];
-    char* text = Builtin_Text(args, 2, small);
+    char* text = DrawBuiltins_Text(args, 2, small);
     Text_DrawTransformed(text, ZyGetInt32(args, 3), ZyGetInt32(args, 4), ZyGetFloat(args, 0), ZyGetFloat(args, 1),
         ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7));
-    Builtin_TextDone(text, small);
+    DrawBuiltins_TextDone(text, small);
 }
 
 void F_DrawTextColourBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     char small[SHORT_TEXT];
-    char* text = Builtin_Text(args, 2, small);
-    const Corners corners = Builtin_Corners(args, 3);
+    char* text = DrawBuiltins_Text(args, 2, small);
+    const Corners corners = DrawBuiltins_Corners(args, 3);
     Text_DrawColour(text, -1, -1, corners.c[0], corners.c[1], corners.c[2], corners.c[3], ZyGetFloat(args, 0),
         ZyGetFloat(args, 1), ZyGetFloat(args, 7));
-    Builtin_TextDone(text, small);
+    DrawBuiltins_TextDone(text, small);
 }
 
 void F_DrawTextTransformedColourBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     char small[SHORT_TEXT];
-    char* text = Builtin_Text(args, 2, small);
-    const Corners corners = Builtin_Corners(args, 6);
+    char* text = DrawBuiltins_Text(args, 2, small);
+    const Corners corners = DrawBuiltins_Corners(args, 6);
     Text_DrawColourTransformed(text, -1, -1, corners.c[0], corners.c[1], corners.c[2], corners.c[3], ZyGetFloat(args, 0),
         ZyGetFloat(args, 1), ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 10));
-    Builtin_TextDone(text, small);
+    DrawBuiltins_TextDone(text, small);
 }
 
 void F_DrawTextExtColourBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     char small[SHORT_TEXT];
-    char* text = Builtin_Text(args, 2, small);
-    const Corners corners = Builtin_Corners(args, 5);
+    char* text = DrawBuiltins_Text(args, 2, small);
+    const Corners corners = DrawBuiltins_Corners(args, 5);
     Text_DrawColour(text, ZyGetInt32(args, 3), ZyGetInt32(args, 4), corners.c[0], corners.c[1], corners.c[2],
         corners.c[3], ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 9));
-    Builtin_TextDone(text, small);
+    DrawBuiltins_TextDone(text, small);
 }
 
 void F_DrawTextExtTransformedColourBuiltin(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     char small[SHORT_TEXT];
-    char* text = Builtin_Text(args, 2, small);
-    const Corners corners = Builtin_Corners(args, 8);
+    char* text = DrawBuiltins_Text(args, 2, small);
+    const Corners corners = DrawBuiltins_Corners(args, 8);
     Text_DrawColourTransformed(text, ZyGetInt32(args, 3), ZyGetInt32(args, 4), corners.c[0], corners.c[1], corners.c[2],
         corners.c[3], ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 5), ZyGetFloat(args, 6),
         ZyGetFloat(args, 7), ZyGetFloat(args, 12));
-    Builtin_TextDone(text, small);
+    DrawBuiltins_TextDone(text, small);
 }
 
 void F_DrawSelfBuiltin(RValue&, CInstance* self, CInstance*, int, RValue*)
@@ -236,16 +242,16 @@ void F_DrawSelfBuiltin(RValue&, CInstance* self, CInstance*, int, RValue*)
 
 void F_DrawSpriteBuiltin(RValue&, CInstance* self, CInstance*, int, RValue* args)
 {
-    const int32_t frame = Builtin_Frame(self, args, 1);
-    CSprite* sprite = Builtin_Sprite(args, 0);
+    const int32_t frame = DrawBuiltins_Frame(self, args, 1);
+    CSprite* sprite = DrawBuiltins_Sprite(args, 0);
     if (sprite != nullptr)
         SpriteDraw_DrawSimple(sprite, frame, ZyGetFloat(args, 2), ZyGetFloat(args, 3));
 }
 
 void F_DrawSpriteExtBuiltin(RValue&, CInstance* self, CInstance*, int, RValue* args)
 {
-    const int32_t frame = Builtin_Frame(self, args, 1);
-    CSprite* sprite = Builtin_Sprite(args, 0);
+    const int32_t frame = DrawBuiltins_Frame(self, args, 1);
+    CSprite* sprite = DrawBuiltins_Sprite(args, 0);
     if (sprite != nullptr)
         SpriteDraw_Draw(sprite, ZyGetUint32(args, 7), float(frame), ZyGetFloat(args, 2), ZyGetFloat(args, 3),
             ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 8));
@@ -253,8 +259,8 @@ void F_DrawSpriteExtBuiltin(RValue&, CInstance* self, CInstance*, int, RValue* a
 
 void F_DrawSpritePos(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    CSprite* sprite = Builtin_Sprite(args, 0);
-    if (sprite == nullptr || !Builtin_KindAllowed(sprite, "draw_sprite_pos"))
+    CSprite* sprite = DrawBuiltins_Sprite(args, 0);
+    if (sprite == nullptr || !DrawBuiltins_KindAllowed(sprite, "draw_sprite_pos"))
         return;
     SpriteDraw_DrawPos(sprite, ZyGetInt32(args, 1), 0xFFFFFFFFu, ZyGetFloat(args, 2), ZyGetFloat(args, 3),
         ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7), ZyGetFloat(args, 8),
@@ -263,8 +269,8 @@ void F_DrawSpritePos(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int, RValue* args)
 {
-    const int32_t frame = Builtin_Frame(self, args, 1);
-    CSprite* sprite = Builtin_Sprite(args, 0);
+    const int32_t frame = DrawBuiltins_Frame(self, args, 1);
+    CSprite* sprite = DrawBuiltins_Sprite(args, 0);
     if (sprite != nullptr)
         SpriteDraw_DrawStretched(sprite, frame, NO_BLEND, ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4),
             ZyGetFloat(args, 5), Draw_GetAlpha());
@@ -272,8 +278,8 @@ void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int, RValue* ar
 
 void F_DrawSpriteStretchedExt(RValue&, CInstance* self, CInstance*, int, RValue* args)
 {
-    const int32_t frame = Builtin_Frame(self, args, 1);
-    CSprite* sprite = Builtin_Sprite(args, 0);
+    const int32_t frame = DrawBuiltins_Frame(self, args, 1);
+    CSprite* sprite = DrawBuiltins_Sprite(args, 0);
     if (sprite != nullptr)
         SpriteDraw_DrawStretched(sprite, frame, ZyGetUint32(args, 6), ZyGetFloat(args, 2), ZyGetFloat(args, 3),
             ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 7));
@@ -281,9 +287,9 @@ void F_DrawSpriteStretchedExt(RValue&, CInstance* self, CInstance*, int, RValue*
 
 void F_DrawSpritePartBuiltin(RValue&, CInstance* self, CInstance*, int, RValue* args)
 {
-    const int32_t frame = Builtin_Frame(self, args, 1);
-    CSprite* sprite = Builtin_Sprite(args, 0);
-    if (sprite == nullptr || !Builtin_KindAllowed(sprite, "draw_sprite_part"))
+    const int32_t frame = DrawBuiltins_Frame(self, args, 1);
+    CSprite* sprite = DrawBuiltins_Sprite(args, 0);
+    if (sprite == nullptr || !DrawBuiltins_KindAllowed(sprite, "draw_sprite_part"))
         return;
     SpriteDraw_DrawPart(sprite, frame, NO_BLEND, ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4),
         ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7), 1.0f, 1.0f, Draw_GetAlpha());
@@ -291,9 +297,9 @@ void F_DrawSpritePartBuiltin(RValue&, CInstance* self, CInstance*, int, RValue* 
 
 void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int, RValue* args)
 {
-    const int32_t frame = Builtin_Frame(self, args, 1);
-    CSprite* sprite = Builtin_Sprite(args, 0);
-    if (sprite == nullptr || !Builtin_KindAllowed(sprite, "draw_sprite_part_ext"))
+    const int32_t frame = DrawBuiltins_Frame(self, args, 1);
+    CSprite* sprite = DrawBuiltins_Sprite(args, 0);
+    if (sprite == nullptr || !DrawBuiltins_KindAllowed(sprite, "draw_sprite_part_ext"))
         return;
     SpriteDraw_DrawPart(sprite, frame, ZyGetUint32(args, 10), ZyGetFloat(args, 2), ZyGetFloat(args, 3),
         ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6), ZyGetFloat(args, 7), ZyGetFloat(args, 8),
@@ -302,9 +308,9 @@ void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int, RValue* args
 
 void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int, RValue* args)
 {
-    const int32_t frame = Builtin_Frame(self, args, 1);
-    CSprite* sprite = Builtin_Sprite(args, 0);
-    if (sprite == nullptr || !Builtin_KindAllowed(sprite, "draw_sprite_general"))
+    const int32_t frame = DrawBuiltins_Frame(self, args, 1);
+    CSprite* sprite = DrawBuiltins_Sprite(args, 0);
+    if (sprite == nullptr || !DrawBuiltins_KindAllowed(sprite, "draw_sprite_general"))
         return;
     SpriteDraw_DrawGeneral(sprite, frame, ZyGetUint32(args, 11), ZyGetUint32(args, 12), ZyGetUint32(args, 13),
         ZyGetUint32(args, 14), ZyGetFloat(args, 2), ZyGetFloat(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5),
@@ -313,12 +319,12 @@ void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int, RValue* args
 }
 
 // Tiling covers the current room; with no room there is nothing to cover, nor anything to check.
-void Builtin_DrawTiled(CInstance* self, RValue* args, bool ext)
+void DrawBuiltins_Tiled(CInstance* self, RValue* args, bool ext)
 {
     if (g_RunRoom == nullptr)
         return;
-    const int32_t frame = Builtin_Frame(self, args, 1);
-    CSprite* sprite = Builtin_Sprite(args, 0);
+    const int32_t frame = DrawBuiltins_Frame(self, args, 1);
+    CSprite* sprite = DrawBuiltins_Sprite(args, 0);
     if (sprite == nullptr)
         return;
     const float xscale = ext ? ZyGetFloat(args, 4) : 1.0f, yscale = ext ? ZyGetFloat(args, 5) : 1.0f;
@@ -328,8 +334,8 @@ void Builtin_DrawTiled(CInstance* self, RValue* args, bool ext)
         0, float(g_RunRoom->m_width), float(g_RunRoom->m_height), alpha);
 }
 
-void F_DrawSpriteTiled(RValue&, CInstance* self, CInstance*, int, RValue* args) { Builtin_DrawTiled(self, args, false); }
-void F_DrawSpriteTiledExt(RValue&, CInstance* self, CInstance*, int, RValue* args) { Builtin_DrawTiled(self, args, true); }
+void F_DrawSpriteTiled(RValue&, CInstance* self, CInstance*, int, RValue* args) { DrawBuiltins_Tiled(self, args, false); }
+void F_DrawSpriteTiledExt(RValue&, CInstance* self, CInstance*, int, RValue* args) { DrawBuiltins_Tiled(self, args, true); }
 
 // The direct forms' sprite check: their own message, with the index.
 CSprite* Direct_Sprite(int32_t index)
@@ -343,13 +349,13 @@ CSprite* Direct_Sprite(int32_t index)
 
 float Direct_Frame(CInstance* self, float frame)
 {
-    return frame < 0 ? float(int32_t(Builtin_InstanceFrame(self))) : frame;
+    return frame < 0 ? float(int32_t(DrawBuiltins_InstanceFrame(self))) : frame;
 }
 
 template <typename F>
 void Direct_DrawCopy(const char* text, F draw)
 {
-    char* copy = Builtin_CopyText(text);
+    char* copy = DrawBuiltins_CopyText(text);
     draw(copy);
     MemoryManager::Free(copy);
 }
@@ -402,7 +408,7 @@ void F_DrawSpritePart(CInstance* self, int32_t sprite, float frame, float left, 
 {
     const float f = Direct_Frame(self, frame);
     CSprite* data = Direct_Sprite(sprite);
-    if (data == nullptr || !Builtin_KindAllowed(data, "draw_sprite_part"))
+    if (data == nullptr || !DrawBuiltins_KindAllowed(data, "draw_sprite_part"))
         return;
     SpriteDraw_DrawPart(data, int32_t(std::floor(f)), NO_BLEND, left, top, width, height, x, y, 1.0f, 1.0f,
         Draw_GetAlpha());
@@ -446,7 +452,7 @@ void F_DrawTextExtTransformedColour(float x, float y, const char* text, int32_t 
     });
 }
 
-void Graphics_RegisterTextAndSpriteFunctions()
+void DrawBuiltins_RegisterTextAndSprite()
 {
     Code_Function_Add("draw_get_font", F_DrawGetFont, 0, true);
     Code_Function_Add("draw_set_font", F_DrawSetFontBuiltin, 1, true);

@@ -6,7 +6,7 @@ struct RValue;
 class CInstance;
 
 // Adds the font, alignment, text and sprite drawing builtins to the builtin table.
-void Graphics_RegisterTextAndSpriteFunctions();
+void DrawBuiltins_RegisterTextAndSprite();
 
 void F_DrawSetFont(int32_t font);
 void F_DrawSetHalign(int32_t align);

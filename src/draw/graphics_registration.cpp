@@ -256,7 +256,7 @@ void Graphics_RegisterFunctions()
     Register_DisplayAndWindow();
     Register_DrawStateAndShapes();
     Register_PrimitiveBuilderAndTextures();
-    Graphics_RegisterTextAndSpriteFunctions();
+    DrawBuiltins_RegisterTextAndSprite();
     Add("shader_enable_corner_id", g_DrawShapeNatives.cornerId, 1);
     Register_Surfaces();
     Register_Skeletons();

@@ -29,7 +29,7 @@ static void F_MpGridDraw(RValue&, CInstance*, CInstance*, int, RValue* args)
     MPGrid_Draw(ZyGetInt32(args, 0));
 }
 
-void MPGrid_RegisterDrawFunction()
+void MotionGridDraw_RegisterFunction()
 {
     Code_Function_Add("mp_grid_draw", F_MpGridDraw, 1, false);
 }

@@ -6,4 +6,4 @@
 // that names no grid.
 void MPGrid_Draw(int32_t index);
 // The mp_grid_draw row, which the runner adds inside the game family, where its place in the table is.
-void MPGrid_RegisterDrawFunction();
+void MotionGridDraw_RegisterFunction();

@@ -14,7 +14,7 @@ struct PathVertex {
 };
 
 // The length × 0.25 to the nearest integer (halves to even), saturated; 0 for NaN.
-int64_t Path_DrawSamples(float length)
+int64_t PathDraw_Samples(float length)
 {
     double n = std::nearbyint(static_cast<double>(length) * 0.25);
     if (!(n > 0))
@@ -29,7 +29,7 @@ void CPath::BuildDrawVertices(bool absolute, float x, float y) const
     PathPoint start = GetPosition(0);
     float ox = absolute ? x : x - start.x;
     float oy = absolute ? y : y - start.y;
-    int64_t n = Path_DrawSamples(m_length);
+    int64_t n = PathDraw_Samples(m_length);
     if (n == 0)
         return;
     int64_t d = m_closed ? n + 1 : n;

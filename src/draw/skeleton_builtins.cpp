@@ -39,7 +39,7 @@ void Text(RValue& result, const char* text)
 
 // The calling instance's skeleton state; none without a calling instance (in a struct method self is
 // the struct).
-SkeletonInstance* Skeleton_OfSelf(CInstance* self)
+SkeletonInstance* SkeletonDraw_OfSelf(CInstance* self)
 {
     CInstance* instance = CInstance_From(self);
     return instance ? instance->GetSkeletonInstance() : nullptr;
@@ -58,7 +58,7 @@ bool IsString(const RValue* args, int index)
 
 void AnimationSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Real(result, s ? 1.0 : 0.0);
     if (s && !SkeletonInstance_SetAnimation(s, ZyGetString(args, 0))) {
         self->SetImageIndex(0.0f);
@@ -68,7 +68,7 @@ void AnimationSet(RValue& result, CInstance* self, CInstance*, int, RValue* args
 
 void AnimationSetExt(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Reached(result, s);
     int32_t track = ZyGetInt32(args, 1);
     if (s && !SkeletonInstance_SetAnimationOnTrack(s, ZyGetString(args, 0), track) && track == 0) {
@@ -80,12 +80,12 @@ void AnimationSetExt(RValue& result, CInstance* self, CInstance*, int, RValue* a
 void AnimationGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     int32_t track = argc > 0 ? ZyGetInt32(args, 0) : 0;
-    Text(result, SkeletonInstance_GetAnimationName(Skeleton_OfSelf(self), track));
+    Text(result, SkeletonInstance_GetAnimationName(SkeletonDraw_OfSelf(self), track));
 }
 
 void AnimationMix(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Reached(result, s);
     if (s)
         SkeletonInstance_SetMix(s, ZyGetString(args, 0), ZyGetString(args, 1), ZyGetFloat(args, 2));
@@ -93,19 +93,19 @@ void AnimationMix(RValue& result, CInstance* self, CInstance*, int, RValue* args
 
 void AnimationGetDuration(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Real(result, s ? SkeletonInstance_GetAnimationDuration(s, ZyGetString(args, 0)) : 0.0);
 }
 
 void AnimationGetFrames(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Real(result, s ? SkeletonInstance_GetAnimationFrames(s, ZyGetString(args, 0)) : 0.0);
 }
 
 void AnimationClear(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     int32_t track = ZyGetInt32(args, 0);
     if (s && track < SkeletonInstance_TrackCount(s))
         SkeletonInstance_ClearTrack(s, track);
@@ -114,13 +114,13 @@ void AnimationClear(RValue& result, CInstance* self, CInstance*, int, RValue* ar
 
 void AnimationGetFrame(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Real(result, s ? SkeletonInstance_GetFrame(s, ZyGetInt32(args, 0)) : -1.0);
 }
 
 void AnimationSetFrame(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    if (SkeletonInstance* s = Skeleton_OfSelf(self))
+    if (SkeletonInstance* s = SkeletonDraw_OfSelf(self))
         SkeletonInstance_SetFrame(s, ZyGetInt32(args, 0), ZyGetFloat(args, 1));
     Real(result, 0.0);
 }
@@ -129,7 +129,7 @@ void AnimationGetEventFrames(RValue& result, CInstance* self, CInstance*, int, R
 {
     constexpr int32_t MOST = 256;
     double frames[MOST];
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     int32_t count =
         s ? SkeletonInstance_GetEventFrames(s, ZyGetString(args, 0), ZyGetString(args, 1), frames, MOST) : 0;
     if (count == 0) {
@@ -143,7 +143,7 @@ void AnimationGetEventFrames(RValue& result, CInstance* self, CInstance*, int, R
 
 void SkinSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Reached(result, s);
     if (s)
         SkeletonInstance_SetSkin(s, ZyGetString(args, 0));
@@ -151,12 +151,12 @@ void SkinSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 
 void SkinGet(RValue& result, CInstance* self, CInstance*, int, RValue*)
 {
-    Text(result, SkeletonInstance_GetSkinName(Skeleton_OfSelf(self)));
+    Text(result, SkeletonInstance_GetSkinName(SkeletonDraw_OfSelf(self)));
 }
 
 void AttachmentSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Reached(result, s);
     if (!s)
         return;
@@ -181,13 +181,13 @@ void AttachmentSet(RValue& result, CInstance* self, CInstance*, int, RValue* arg
 
 void AttachmentGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    Text(result, SkeletonInstance_GetAttachmentName(Skeleton_OfSelf(self), ZyGetString(args, 0)));
+    Text(result, SkeletonInstance_GetAttachmentName(SkeletonDraw_OfSelf(self), ZyGetString(args, 0)));
 }
 
 void AttachmentCreateWith(RValue& result, CInstance* self, RValue* args, uint32_t colour, float alpha)
 {
     Real(result, -1.0);
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     int32_t index = ZyGetInt32(args, 1);
     int32_t frame = ZyGetInt32(args, 2);
     CSprite* sprite = Sprite_Data(index);
@@ -215,7 +215,7 @@ void AttachmentCreateColour(RValue& result, CInstance* self, CInstance*, int, RV
 
 void CollisionDrawSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Reached(result, s);
     SkeletonInstance_SetCollisionDraw(s, ZyGetBool(args, 0));
 }
@@ -223,7 +223,7 @@ void CollisionDrawSet(RValue& result, CInstance* self, CInstance*, int, RValue* 
 // 1 when the bone operation found its bone and map, else 0; −1 without a skeleton.
 void BoneAccess(RValue& result, CInstance* self, RValue* args, bool (*operation)(SkeletonInstance*, const char*, int32_t))
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Real(result, s ? (operation(s, ZyGetString(args, 0), ZyGetInt32(args, 1)) ? 1.0 : 0.0) : -1.0);
 }
 
@@ -385,7 +385,7 @@ void SlotData(RValue& result, CInstance*, CInstance*, int, RValue* args)
 
 void SlotDataInstance(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Reached(result, s);
     int32_t list = ZyGetInt32(args, 0);
     if (s && DsList_GetOrError(list))
@@ -394,7 +394,7 @@ void SlotDataInstance(RValue& result, CInstance* self, CInstance*, int, RValue* 
 
 void SlotColourSet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Reached(result, s);
     if (s) {
         SkeletonInstance_SetSlotColour(s, ZyGetString(args, 0), ZyGetUint32(args, 1));
@@ -404,33 +404,33 @@ void SlotColourSet(RValue& result, CInstance* self, CInstance*, int, RValue* arg
 
 void SlotColourGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Real(result, s ? double(SkeletonInstance_GetSlotColour(s, ZyGetString(args, 0))) : -1.0);
 }
 
 void SlotAlphaGet(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     Real(result, s ? SkeletonInstance_GetSlotAlpha(s, ZyGetString(args, 0)) : -1.0);
 }
 
 void GetMinMax(RValue& result, CInstance* self, CInstance*, int, RValue*)
 {
     float v[4] = {0, 0, 0, 0};
-    if (!SkeletonInstance_GetMinMax(Skeleton_OfSelf(self), &v[0], &v[1], &v[2], &v[3]))
+    if (!SkeletonInstance_GetMinMax(SkeletonDraw_OfSelf(self), &v[0], &v[1], &v[2], &v[3]))
         v[0] = v[1] = v[2] = v[3] = 0;
     ZyCreateArray(&result, 4, double(v[0]), double(v[1]), double(v[2]), double(v[3]));
 }
 
 void GetNumBounds(RValue& result, CInstance* self, CInstance*, int, RValue*)
 {
-    Real(result, SkeletonInstance_GetBoundsCount(Skeleton_OfSelf(self)));
+    Real(result, SkeletonInstance_GetBoundsCount(SkeletonDraw_OfSelf(self)));
 }
 
 // [point count, name, x0, y0, x1, y1, …]; [0, ""] when there is no such polygon.
 void GetBounds(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    SkeletonInstance* s = Skeleton_OfSelf(self);
+    SkeletonInstance* s = SkeletonDraw_OfSelf(self);
     const char* name = "";
     int32_t points = 0;
     float coordinates[2 * 256];

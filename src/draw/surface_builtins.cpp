@@ -24,7 +24,7 @@
 namespace {
 
 // Raises the shared message when the surface is missing.
-bool Surface_Required(int32_t id)
+bool SurfaceBuiltin_Required(int32_t id)
 {
     if (Surface_Exists(id))
         return true;
@@ -32,7 +32,7 @@ bool Surface_Required(int32_t id)
     return false;
 }
 
-bool Surface_ValidSide(int32_t side)
+bool SurfaceBuiltin_ValidSide(int32_t side)
 {
     return side >= 1 && side <= SURFACE_MAX_SIDE;
 }
@@ -83,7 +83,7 @@ void Create(RValue& r, CInstance*, CInstance*, int, RValue* a)
         return;
     }
     // Negative and huge sides would reach the allocator and GL; they fail like a bad resize.
-    if (!Surface_ValidSide(w) || !Surface_ValidSide(h)) {
+    if (!SurfaceBuiltin_ValidSide(w) || !SurfaceBuiltin_ValidSide(h)) {
         RaiseErrorText("Invalid surface dimensions");
         return;
     }
@@ -102,7 +102,7 @@ void CreateExt(RValue& r, CInstance*, CInstance*, int, RValue*)
 void Resize(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
     int32_t id = ZyGetInt32(a, 0), w = ZyGetInt32(a, 1), h = ZyGetInt32(a, 2);
-    if (!Surface_ValidSide(w) || !Surface_ValidSide(h)) {
+    if (!SurfaceBuiltin_ValidSide(w) || !SurfaceBuiltin_ValidSide(h)) {
         RaiseErrorText("Invalid surface dimensions");
         return;
     }
@@ -167,14 +167,14 @@ void GetDepthDisable(RValue& r, CInstance*, CInstance*, int, RValue*) { BuiltinR
 void Draw(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
     int32_t id = ZyGetInt32(a, 0);
-    if (Surface_Required(id))
+    if (SurfaceBuiltin_Required(id))
         Surface_Draw(id, ZyGetFloat(a, 1), ZyGetFloat(a, 2));
 }
 
 void DrawExt(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
     int32_t id = ZyGetInt32(a, 0);
-    if (Surface_Required(id))
+    if (SurfaceBuiltin_Required(id))
         Surface_DrawExt(id, ZyGetUint32(a, 6), ZyGetFloat(a, 1), ZyGetFloat(a, 2), ZyGetFloat(a, 3),
             ZyGetFloat(a, 4), ZyGetFloat(a, 5), ZyGetFloat(a, 7));
 }
@@ -182,7 +182,7 @@ void DrawExt(RValue&, CInstance*, CInstance*, int, RValue* a)
 void DrawStretched(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
     int32_t id = ZyGetInt32(a, 0);
-    if (Surface_Required(id))
+    if (SurfaceBuiltin_Required(id))
         Surface_DrawStretched(id, 0xFFFFFF, ZyGetFloat(a, 1), ZyGetFloat(a, 2), ZyGetFloat(a, 3), ZyGetFloat(a, 4),
             Draw_GetAlpha());
 }
@@ -190,7 +190,7 @@ void DrawStretched(RValue&, CInstance*, CInstance*, int, RValue* a)
 void DrawStretchedExt(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
     int32_t id = ZyGetInt32(a, 0);
-    if (Surface_Required(id))
+    if (SurfaceBuiltin_Required(id))
         Surface_DrawStretched(id, ZyGetUint32(a, 5), ZyGetFloat(a, 1), ZyGetFloat(a, 2), ZyGetFloat(a, 3),
             ZyGetFloat(a, 4), ZyGetFloat(a, 6));
 }
@@ -198,7 +198,7 @@ void DrawStretchedExt(RValue&, CInstance*, CInstance*, int, RValue* a)
 void DrawPart(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
     int32_t id = ZyGetInt32(a, 0);
-    if (Surface_Required(id))
+    if (SurfaceBuiltin_Required(id))
         Surface_DrawPart(id, 0xFFFFFF, ZyGetFloat(a, 1), ZyGetFloat(a, 2), ZyGetFloat(a, 3), ZyGetFloat(a, 4),
             ZyGetFloat(a, 5), ZyGetFloat(a, 6), 1.0f, 1.0f, Draw_GetAlpha());
 }
@@ -206,7 +206,7 @@ void DrawPart(RValue&, CInstance*, CInstance*, int, RValue* a)
 void DrawPartExt(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
     int32_t id = ZyGetInt32(a, 0);
-    if (Surface_Required(id))
+    if (SurfaceBuiltin_Required(id))
         Surface_DrawPart(id, ZyGetUint32(a, 9), ZyGetFloat(a, 1), ZyGetFloat(a, 2), ZyGetFloat(a, 3),
             ZyGetFloat(a, 4), ZyGetFloat(a, 5), ZyGetFloat(a, 6), ZyGetFloat(a, 7), ZyGetFloat(a, 8),
             ZyGetFloat(a, 10));
@@ -215,16 +215,16 @@ void DrawPartExt(RValue&, CInstance*, CInstance*, int, RValue* a)
 void DrawGeneral(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
     int32_t id = ZyGetInt32(a, 0);
-    if (Surface_Required(id))
+    if (SurfaceBuiltin_Required(id))
         Surface_DrawGeneral(id, ZyGetUint32(a, 10), ZyGetUint32(a, 11), ZyGetUint32(a, 12), ZyGetUint32(a, 13),
             ZyGetFloat(a, 1), ZyGetFloat(a, 2), ZyGetFloat(a, 3), ZyGetFloat(a, 4), ZyGetFloat(a, 5),
             ZyGetFloat(a, 6), ZyGetFloat(a, 7), ZyGetFloat(a, 8), ZyGetFloat(a, 9), ZyGetFloat(a, 14));
 }
 
 // Tiles over the whole running room; without a room there is no area to tile.
-void Surface_TileRoom(int32_t id, float x, float y, float xScale, float yScale, uint32_t colour, float alpha)
+void SurfaceBuiltin_TileRoom(int32_t id, float x, float y, float xScale, float yScale, uint32_t colour, float alpha)
 {
-    if (!Surface_Required(id) || !g_RunRoom)
+    if (!SurfaceBuiltin_Required(id) || !g_RunRoom)
         return;
     Surface_DrawTiled(id, true, true, colour, x, y, xScale, yScale, 0.0f, 0.0f, float(g_RunRoom->m_width),
         float(g_RunRoom->m_height), alpha);
@@ -232,16 +232,17 @@ void Surface_TileRoom(int32_t id, float x, float y, float xScale, float yScale, 
 
 void DrawTiled(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
-    Surface_TileRoom(ZyGetInt32(a, 0), ZyGetFloat(a, 1), ZyGetFloat(a, 2), 1.0f, 1.0f, 0xFFFFFF, Draw_GetAlpha());
+    SurfaceBuiltin_TileRoom(ZyGetInt32(a, 0), ZyGetFloat(a, 1), ZyGetFloat(a, 2), 1.0f, 1.0f, 0xFFFFFF,
+                            Draw_GetAlpha());
 }
 
 void DrawTiledExt(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
-    Surface_TileRoom(ZyGetInt32(a, 0), ZyGetFloat(a, 1), ZyGetFloat(a, 2), ZyGetFloat(a, 3), ZyGetFloat(a, 4),
+    SurfaceBuiltin_TileRoom(ZyGetInt32(a, 0), ZyGetFloat(a, 1), ZyGetFloat(a, 2), ZyGetFloat(a, 3), ZyGetFloat(a, 4),
         ZyGetUint32(a, 5), ZyGetFloat(a, 6));
 }
 
-void Surface_SaveRect(int32_t id, const char* name, int32_t x, int32_t y, int32_t w, int32_t h)
+void SurfaceBuiltin_SaveRect(int32_t id, const char* name, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     uint8_t* pixels = Surface_ReadPixels(id, x, y, w, h);
     if (!pixels)
@@ -254,23 +255,23 @@ void Save(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
     int32_t id = ZyGetInt32(a, 0);
     const char* name = ZyGetString(a, 1);
-    if (Surface_Required(id))
-        Surface_SaveRect(id, name, 0, 0, Surface_GetWidth(id), Surface_GetHeight(id));
+    if (SurfaceBuiltin_Required(id))
+        SurfaceBuiltin_SaveRect(id, name, 0, 0, Surface_GetWidth(id), Surface_GetHeight(id));
 }
 
 void SavePart(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
     int32_t id = ZyGetInt32(a, 0);
     const char* name = ZyGetString(a, 1);
-    if (Surface_Required(id))
-        Surface_SaveRect(id, name, ZyGetInt32(a, 2), ZyGetInt32(a, 3), ZyGetInt32(a, 4), ZyGetInt32(a, 5));
+    if (SurfaceBuiltin_Required(id))
+        SurfaceBuiltin_SaveRect(id, name, ZyGetInt32(a, 2), ZyGetInt32(a, 3), ZyGetInt32(a, 4), ZyGetInt32(a, 5));
 }
 
 // The 32-bit pixel, 0 when it cannot be read (outside the surface, say).
-bool Surface_Pixel(RValue* a, uint32_t* pixel)
+bool SurfaceBuiltin_Pixel(RValue* a, uint32_t* pixel)
 {
     int32_t id = ZyGetInt32(a, 0);
-    if (!Surface_Required(id))
+    if (!SurfaceBuiltin_Required(id))
         return false;
     int32_t x = ZyGetInt32(a, 1), y = ZyGetInt32(a, 2);
     *pixel = 0;
@@ -286,21 +287,21 @@ bool Surface_Pixel(RValue* a, uint32_t* pixel)
 void SurfaceGetPixel(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
     uint32_t pixel;
-    if (Surface_Pixel(a, &pixel))
+    if (SurfaceBuiltin_Pixel(a, &pixel))
         BuiltinResult_Real(r, pixel & 0xFFFFFFu);
 }
 
 void SurfaceGetPixelExt(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
     uint32_t pixel;
-    if (Surface_Pixel(a, &pixel))
+    if (SurfaceBuiltin_Pixel(a, &pixel))
         BuiltinResult_Real(r, pixel);
 }
 
 void Copy(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
     int32_t destination = ZyGetInt32(a, 0), source = ZyGetInt32(a, 3);
-    if (!Surface_Required(destination) || !Surface_Required(source))
+    if (!SurfaceBuiltin_Required(destination) || !SurfaceBuiltin_Required(source))
         return;
     Surface_CopyPart(destination, ZyGetFloat(a, 1), ZyGetFloat(a, 2), source, 0.0f, 0.0f,
         float(Surface_GetWidth(source)), float(Surface_GetHeight(source)));
@@ -309,7 +310,7 @@ void Copy(RValue&, CInstance*, CInstance*, int, RValue* a)
 void CopyPart(RValue&, CInstance*, CInstance*, int, RValue* a)
 {
     int32_t destination = ZyGetInt32(a, 0), source = ZyGetInt32(a, 3);
-    if (!Surface_Required(destination) || !Surface_Required(source))
+    if (!SurfaceBuiltin_Required(destination) || !SurfaceBuiltin_Required(source))
         return;
     Surface_CopyPart(destination, ZyGetFloat(a, 1), ZyGetFloat(a, 2), source, ZyGetFloat(a, 4), ZyGetFloat(a, 5),
         ZyGetFloat(a, 6), ZyGetFloat(a, 7));

@@ -19,7 +19,7 @@
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 
-void Texture_EntryUVs(const void* entry, double out[8])
+void TextureBuiltin_EntryUVs(const void* entry, double out[8])
 {
     static const double none[8] = {0, 0, 1, 1, 0, 0, 1, 1};
     std::memcpy(out, none, sizeof none);
@@ -60,7 +60,7 @@ void Result_UVs(RValue& r, const double uv[8], int count)
 }
 
 // The frame argument: below 0 the calling instance's image index rounded down.
-int32_t Texture_FrameArgument(CInstance* self, RValue* a)
+int32_t TextureBuiltin_FrameArgument(CInstance* self, RValue* a)
 {
     int32_t frame = ZyGetInt32(a, 1);
     if (frame < 0 && self != nullptr) {
@@ -70,7 +70,7 @@ int32_t Texture_FrameArgument(CInstance* self, RValue* a)
     return frame;
 }
 
-CSprite* Texture_Sprite(RValue* a)
+CSprite* TextureBuiltin_Sprite(RValue* a)
 {
     CSprite* s = Sprite_Data(ZyGetInt32(a, 0));
     if (s == nullptr)
@@ -80,8 +80,8 @@ CSprite* Texture_Sprite(RValue* a)
 
 void SpriteGetTexture(RValue& r, CInstance* self, CInstance*, int, RValue* a)
 {
-    int32_t frame = Texture_FrameArgument(self, a);
-    CSprite* s = Texture_Sprite(a);
+    int32_t frame = TextureBuiltin_FrameArgument(self, a);
+    CSprite* s = TextureBuiltin_Sprite(a);
     if (s == nullptr)
         return;
     if (s->m_kind == SPRITE_KIND_VECTOR || s->m_kind == SPRITE_KIND_SKELETON) {
@@ -95,8 +95,8 @@ void SpriteGetTexture(RValue& r, CInstance* self, CInstance*, int, RValue* a)
 
 void SpriteGetUVs(RValue& r, CInstance* self, CInstance*, int, RValue* a)
 {
-    int32_t frame = Texture_FrameArgument(self, a);
-    CSprite* s = Texture_Sprite(a);
+    int32_t frame = TextureBuiltin_FrameArgument(self, a);
+    CSprite* s = TextureBuiltin_Sprite(a);
     if (s == nullptr)
         return;
     if (s->m_kind != SPRITE_KIND_BITMAP) {
@@ -111,11 +111,11 @@ void SpriteGetUVs(RValue& r, CInstance* self, CInstance*, int, RValue* a)
             f += s->m_frameCount;
         entry = s->m_entries[f];
     }
-    Texture_EntryUVs(entry, uv);
+    TextureBuiltin_EntryUVs(entry, uv);
     Result_UVs(r, uv, 8);
 }
 
-CFontQM* Texture_Font(RValue* a)
+CFontQM* TextureBuiltin_Font(RValue* a)
 {
     CFontQM* f = Font_Data(ZyGetInt32(a, 0));
     if (f == nullptr)
@@ -125,23 +125,23 @@ CFontQM* Texture_Font(RValue* a)
 
 void FontGetTexture(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
-    CFontQM* f = Texture_Font(a);
+    CFontQM* f = TextureBuiltin_Font(a);
     if (f != nullptr)
         Result_Texture(r, f->GetImage());
 }
 
 void FontGetUVs(RValue& r, CInstance*, CInstance*, int, RValue* a)
 {
-    CFontQM* f = Texture_Font(a);
+    CFontQM* f = TextureBuiltin_Font(a);
     if (f == nullptr)
         return;
     double uv[8];
-    Texture_EntryUVs(f->m_pageEntry, uv);
+    TextureBuiltin_EntryUVs(f->m_pageEntry, uv);
     Result_UVs(r, uv, 4);
 }
 
 // The used part of a loaded page's GL texture; 1 for anything else, handles included.
-double Texture_UsedPart(RValue* a, bool width)
+double TextureBuiltin_UsedPart(RValue* a, bool width)
 {
     int64_t value = ZyGetPtrOrInt(a, 0);
     const TexturePage* p = value >= 0 && value <= INT32_MAX && Texture_Exists(int32_t(value)) ? Texture_Get(int32_t(value)) : nullptr;
@@ -150,8 +150,14 @@ double Texture_UsedPart(RValue* a, bool width)
     return width ? double(p->width) * p->texelWidth : double(p->height) * p->texelHeight;
 }
 
-void GetWidth(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, Texture_UsedPart(a, true)); }
-void GetHeight(RValue& r, CInstance*, CInstance*, int, RValue* a) { BuiltinResult_Real(r, Texture_UsedPart(a, false)); }
+void GetWidth(RValue& r, CInstance*, CInstance*, int, RValue* a)
+{
+    BuiltinResult_Real(r, TextureBuiltin_UsedPart(a, true));
+}
+void GetHeight(RValue& r, CInstance*, CInstance*, int, RValue* a)
+{
+    BuiltinResult_Real(r, TextureBuiltin_UsedPart(a, false));
+}
 
 void Preload(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void SetPriority(RValue&, CInstance*, CInstance*, int, RValue*) {}
@@ -170,7 +176,7 @@ void GetUVs(RValue& r, CInstance*, CInstance*, int, RValue* a)
     int64_t value = ZyGetPtrOrInt(a, 0);
     TextureArg t = TextureArg_Resolve(value);
     double uv[8];
-    Texture_EntryUVs(t.kind == TEXARG_ENTRY ? reinterpret_cast<const void*>(uintptr_t(value)) : nullptr, uv);
+    TextureBuiltin_EntryUVs(t.kind == TEXARG_ENTRY ? reinterpret_cast<const void*>(uintptr_t(value)) : nullptr, uv);
     Result_UVs(r, uv, 8);
 }
 

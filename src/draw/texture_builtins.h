@@ -10,7 +10,7 @@ struct TexturePageEntry;
 
 // The eight numbers [left, top, right, bottom, x offset, y offset, width ratio, height ratio] of an entry on
 // its page; the default [0, 0, 1, 1, 0, 0, 1, 1] for no entry or an entry whose page is gone.
-void Texture_EntryUVs(const void* entry, double out[8]);
+void TextureBuiltin_EntryUVs(const void* entry, double out[8]);
 
 struct TextureNatives {
     BuiltinFunction spriteGetUVs, fontGetUVs, spriteGetTexture, fontGetTexture, getWidth, getHeight, preload,

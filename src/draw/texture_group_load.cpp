@@ -14,7 +14,7 @@
 #include "sprite/sprite_table.h"
 
 // A list at `at`: its count and the values behind it, all inside the file; offset 0 is the empty list.
-static bool TextureGroup_ReadList(GameReader* r, uint32_t at, int32_t* count, const uint8_t** values)
+static bool TextureGroupLoad_ReadList(GameReader* r, uint32_t at, int32_t* count, const uint8_t** values)
 {
     *count = 0;
     *values = nullptr;
@@ -32,13 +32,13 @@ static bool TextureGroup_ReadList(GameReader* r, uint32_t at, int32_t* count, co
     return true;
 }
 
-static SkeletonSprite* TextureGroup_Skeleton(int32_t sprite)
+static SkeletonSprite* TextureGroupLoad_Skeleton(int32_t sprite)
 {
     CSprite* s = Sprite_Data(sprite);
     return s ? s->m_skeleton : nullptr;
 }
 
-static bool TextureGroup_ReadGroup(GameReader* r, uint32_t record, TextureGroup* g)
+static bool TextureGroupLoad_ReadGroup(GameReader* r, uint32_t record, TextureGroup* g)
 {
     uint32_t at[6];
     if (!GameReader_Check(r, record, 24))
@@ -47,15 +47,15 @@ static bool TextureGroup_ReadGroup(GameReader* r, uint32_t record, TextureGroup*
         GameReader_U32(r, int64_t(record) + 4 * k, &at[k]);
     const uint8_t* textures;
     int32_t chunkTextures;
-    if (!GameReader_Text(r, at[0], &g->name) || !TextureGroup_ReadList(r, at[1], &chunkTextures, &textures)
-        || !TextureGroup_ReadList(r, at[2], &g->spriteCount, &g->sprites)
-        || !TextureGroup_ReadList(r, at[3], &g->skeletonSpriteCount, &g->skeletonSprites)
-        || !TextureGroup_ReadList(r, at[4], &g->fontCount, &g->fonts)
-        || !TextureGroup_ReadList(r, at[5], &g->tilesetCount, &g->tilesets))
+    if (!GameReader_Text(r, at[0], &g->name) || !TextureGroupLoad_ReadList(r, at[1], &chunkTextures, &textures)
+        || !TextureGroupLoad_ReadList(r, at[2], &g->spriteCount, &g->sprites)
+        || !TextureGroupLoad_ReadList(r, at[3], &g->skeletonSpriteCount, &g->skeletonSprites)
+        || !TextureGroupLoad_ReadList(r, at[4], &g->fontCount, &g->fonts)
+        || !TextureGroupLoad_ReadList(r, at[5], &g->tilesetCount, &g->tilesets))
         return false;
     int64_t total = chunkTextures;
     for (int32_t i = 0; i < g->skeletonSpriteCount; i++)
-        if (SkeletonSprite* skeleton = TextureGroup_Skeleton(TextureGroup_ListAt(g->skeletonSprites, i)))
+        if (SkeletonSprite* skeleton = TextureGroupLoad_Skeleton(TextureGroup_ListAt(g->skeletonSprites, i)))
             total += SkeletonSprite_GetAtlasPageCount(skeleton);
     if (total > INT32_MAX / 4)
         return GameReader_Fault(r, record);
@@ -67,7 +67,7 @@ static bool TextureGroup_ReadGroup(GameReader* r, uint32_t record, TextureGroup*
         std::memcpy(g->textures, textures, size_t(chunkTextures) * 4);
     int32_t next = chunkTextures;
     for (int32_t i = 0; i < g->skeletonSpriteCount; i++) {
-        SkeletonSprite* skeleton = TextureGroup_Skeleton(TextureGroup_ListAt(g->skeletonSprites, i));
+        SkeletonSprite* skeleton = TextureGroupLoad_Skeleton(TextureGroup_ListAt(g->skeletonSprites, i));
         if (skeleton == nullptr)
             continue;
         int32_t pages = SkeletonSprite_GetAtlasPageCount(skeleton);
@@ -94,7 +94,7 @@ bool TextureGroup_Load(GameReader* r)
     for (uint32_t i = 0; i < count; i++) {
         uint32_t record;
         TextureGroup g = {};
-        if (!GameReader_ChunkU32(r, 8 + 4 * int64_t(i), &record) || !TextureGroup_ReadGroup(r, record, &g)) {
+        if (!GameReader_ChunkU32(r, 8 + 4 * int64_t(i), &record) || !TextureGroupLoad_ReadGroup(r, record, &g)) {
             MemoryManager::Free(g.textures);
             return false;
         }

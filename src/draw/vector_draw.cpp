@@ -99,7 +99,7 @@ const TexturePageEntry* FillEntry(const CSprite* s, int32_t index)
     return s->m_entries && index >= 0 && index < s->m_vectorEntryCount ? s->m_entries[index] : nullptr;
 }
 
-FillLook Fill_Look(const VectorDraw& d, const VectorFill& f)
+FillLook VectorDraw_FillLook(const VectorDraw& d, const VectorFill& f)
 {
     FillLook look{};
     if (f.type == VECTOR_FILL_SOLID) {
@@ -170,7 +170,7 @@ FillLook Fill_Look(const VectorDraw& d, const VectorFill& f)
 // Outlines are coloured and sampled as solid fills.
 constexpr VectorFill SOLID_LOOK = {VECTOR_FILL_SOLID, 0, 0, -1, {}, 0, nullptr, -1, 0, -1};
 
-void Sampler_Address(uint32_t mode)
+void VectorDraw_SamplerAddress(uint32_t mode)
 {
     GPUState_SetSamplerState(0, SS_ADDRESSU, mode);
     GPUState_SetSamplerState(0, SS_ADDRESSV, mode);
@@ -182,7 +182,7 @@ void Emit_Triangles(const VectorDraw& d, const uint16_t* indices, int32_t vertex
 {
     const int32_t chunk = Graphics_GetMaxVerts() / 3 / 3 * 3;
     if (look.textured)
-        Sampler_Address(look.address);
+        VectorDraw_SamplerAddress(look.address);
     for (int32_t done = 0; done < vertexCount;) {
         const int32_t n = vertexCount - done < chunk ? vertexCount - done : chunk;
         if (look.textured) {
@@ -253,7 +253,7 @@ void Emit_Fringes(const VectorDraw& d, const uint16_t* edges, int32_t edgeCount,
     }
 }
 
-void Transform_Points(const Affine& w, const float* in, int32_t count, float* out)
+void VectorDraw_TransformPoints(const Affine& w, const float* in, int32_t count, float* out)
 {
     for (int32_t i = 0; i < count; i++) {
         const float x = in[2 * i], y = in[2 * i + 1];
@@ -262,7 +262,7 @@ void Transform_Points(const Affine& w, const float* in, int32_t count, float* ou
     }
 }
 
-void Transform_Fringes(const Affine& w, const float* vectors, int32_t count, float width)
+void VectorDraw_TransformFringes(const Affine& w, const float* vectors, int32_t count, float width)
 {
     for (int32_t i = 0; i < count; i++) {
         const float x = vectors[2 * i] * width, y = vectors[2 * i + 1] * width;
@@ -316,15 +316,15 @@ void Draw_Instance(const VectorDraw& d, const VectorInstance& in, bool fringes)
             }
             if (filled) {
                 const VectorFill& f = s.fills[m.fill];
-                const FillLook look = Fill_Look(d, f);
+                const FillLook look = VectorDraw_FillLook(d, f);
                 if (look.drawn) {
-                    Transform_Points(world, m.vertices, m.vertexCount, s_points);
+                    VectorDraw_TransformPoints(world, m.vertices, m.vertexCount, s_points);
                     const bool solid = f.type == VECTOR_FILL_SOLID;
                     const uint32_t inner = solid ? SolidColour(f.colour, d.tint, in, in.add) : TexturedColour(d.tint, in, in.add);
                     const uint32_t outer = solid ? SolidColour(f.colour, d.tint2, in, add2) : TexturedColour(d.tint2, in, add2);
                     Emit_Triangles(d, m.triangles, 3 * m.triangleCount, m.vertices, look, inner);
                     if (fringes && m.fringeEdgeCount > 0) {
-                        Transform_Fringes(world, m.fringeVectors, m.fringeVectorCount, width);
+                        VectorDraw_TransformFringes(world, m.fringeVectors, m.fringeVectorCount, width);
                         Emit_Fringes(d, m.fringeEdges, m.fringeEdgeCount, m.vertices, m.fringeVectors, width, look, inner, outer);
                     }
                 }
@@ -332,12 +332,12 @@ void Draw_Instance(const VectorDraw& d, const VectorInstance& in, bool fringes)
             if (m.line >= 0 && m.outlineTriangleCount > 0) {
                 const uint32_t line = s.lineColours[m.line];
                 const int32_t count = m.outlineVertexCount < VECTOR_MAX_MESH_VERTICES ? m.outlineVertexCount : VECTOR_MAX_MESH_VERTICES;
-                Transform_Points(world, m.outlineVertices, count, s_points);
-                const FillLook plain = Fill_Look(d, SOLID_LOOK);
+                VectorDraw_TransformPoints(world, m.outlineVertices, count, s_points);
+                const FillLook plain = VectorDraw_FillLook(d, SOLID_LOOK);
                 Emit_Triangles(d, m.outlineTriangles, 3 * m.outlineTriangleCount, m.outlineVertices, plain,
                     SolidColour(line, d.tint, in, in.add));
                 if (fringes && m.outlineFringeEdgeCount > 0 && m.outlineFringeVectorCount <= VECTOR_MAX_MESH_VERTICES) {
-                    Transform_Fringes(world, m.outlineFringeVectors, m.outlineFringeVectorCount, width);
+                    VectorDraw_TransformFringes(world, m.outlineFringeVectors, m.outlineFringeVectorCount, width);
                     Emit_Fringes(d, m.outlineFringeEdges, m.outlineFringeEdgeCount, m.outlineVertices,
                         m.outlineFringeVectors, width, plain, SolidColour(line, d.tint, in, in.add),
                         SolidColour(line, d.tint2, in, add2));

@@ -48,11 +48,6 @@ uint32_t Draw_GetColour()
     return s_draw.alphaByte << 24 | s_draw.colour;
 }
 
-uint32_t Colour_MakeRGB(int32_t red, int32_t green, int32_t blue)
-{
-    return (uint32_t(red) & 0xFF) | (uint32_t(green) & 0xFF) << 8 | (uint32_t(blue) & 0xFF) << 16;
-}
-
 void Draw_SetAlpha(float alpha)
 {
     s_draw.alphaByte = Colour_AlphaToByte(alpha);
@@ -63,22 +58,22 @@ float Draw_GetAlpha()
     return float(s_draw.alphaByte) / 255.0f;
 }
 
-uint32_t Draw_GetAlphaByte()
+uint32_t DrawColour_GetAlphaByte()
 {
     return s_draw.alphaByte;
 }
 
-uint32_t Draw_WithAlpha(uint32_t colour)
+uint32_t DrawColour_WithAlpha(uint32_t colour)
 {
     return Colour_WithAlpha(colour, s_draw.alphaByte);
 }
 
-void Draw_SetCornerIds(bool on)
+void DrawColour_SetCornerIds(bool on)
 {
     s_draw.cornerIds = on;
 }
 
-bool Draw_GetCornerIds()
+bool DrawColour_GetCornerIds()
 {
     return s_draw.cornerIds;
 }

@@ -15,19 +15,16 @@ uint32_t Draw_GetColour();
 // Clamped to [0, 1] (NaN counts as 0), times 255 truncated into the alpha byte.
 void Draw_SetAlpha(float alpha);
 float Draw_GetAlpha();
-uint32_t Draw_GetAlphaByte();
+uint32_t DrawColour_GetAlphaByte();
 // colour & 0xFFFFFF with the draw alpha byte on top.
-uint32_t Draw_WithAlpha(uint32_t colour);
+uint32_t DrawColour_WithAlpha(uint32_t colour);
 
-void Draw_SetCornerIds(bool on);
-bool Draw_GetCornerIds();
+void DrawColour_SetCornerIds(bool on);
+bool DrawColour_GetCornerIds();
 // The colour with alpha byte trunc(alpha × 255) clamped to 0..255, for the four corners of a quad
 // (top-left, top-right, bottom-right, bottom-left); with corner ids the lowest bits of red and blue carry
 // the corner number.
 void Draw_QuadColours(uint32_t colour, float alpha, uint32_t* c0, uint32_t* c1, uint32_t* c2, uint32_t* c3);
-
-// r | g << 8 | b << 16 of the low bytes.
-uint32_t Colour_MakeRGB(int32_t red, int32_t green, int32_t blue);
 
 // Clear colour, depth and stencil of the current target; colour32 carries its alpha.
 void Draw_Clear(uint32_t colour32);

@@ -38,7 +38,7 @@ static uint32_t ReadU32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-static void Cache_Start(GLSamplerCache* c)
+static void GLTexture_CacheStart(GLSamplerCache* c)
 {
     c->magFilter = c->minFilter = c->mipFilter = c->wrapU = c->wrapV = -1;
     c->minLod = c->maxLod = c->lodBias = -1.0f;
@@ -53,7 +53,7 @@ static GLTexture* GLTexture_NewRecord(int32_t format)
     t->format = format;
     t->texturePage = -1;
     t->glName = t->framebuffer = t->depthStencil = t->stencil = -1;
-    Cache_Start(&t->cache);
+    GLTexture_CacheStart(&t->cache);
     t->next = s_Tex.list;
     s_Tex.list = t;
     return t;

@@ -23,7 +23,7 @@ static bool GV_WebglEnabled(CInstance*, int, RValue* out)
 
 void Gpu_ProvideVariables()
 {
-    Variable_BuiltIn_Provide("application_surface", GV_ApplicationSurface, nullptr);
-    Variable_BuiltIn_Provide("display_aa", GV_DisplayAa, nullptr);
-    Variable_BuiltIn_Provide("webgl_enabled", GV_WebglEnabled, nullptr);
+    BuiltinVariable_Provide("application_surface", GV_ApplicationSurface, nullptr);
+    BuiltinVariable_Provide("display_aa", GV_DisplayAa, nullptr);
+    BuiltinVariable_Provide("webgl_enabled", GV_WebglEnabled, nullptr);
 }

@@ -429,7 +429,7 @@ void Graphics_RestoreContext()
 void Graphics_ShutdownGL()
 {
     Window_ReleaseScreen();
-    DebugOverlay_FreeTexture();
+    OverlayRecord_FreeTexture();
     if (g_Graphics.ready)
         Graphics_LoseContext();
     Graphics_FreeShaderPrograms();

@@ -16,6 +16,3 @@ constexpr float GUI_OFFSET_UNSET = 2147483648.0f;
 extern GUISettings g_GUISettings;
 // Window pixels to GUI coordinates (row vectors: x' = m0·x + m4·y + m12, y' = m1·x + m5·y + m13).
 extern Matrix g_GUIInverse;
-
-// Raw window coordinates to GUI coordinates through the room drawing's GUI mapping, not floored.
-void Display_RawToGUI(float x, float y, float* guiX, float* guiY);

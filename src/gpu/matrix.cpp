@@ -118,7 +118,7 @@ void Matrix_BuildRotationZ(Matrix* out, float angle)
     out->m[5] = c;
 }
 
-static void Vector_Normalise(float v[3])
+static void Matrix_NormaliseVector(float v[3])
 {
     float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (length == 0.0f)
@@ -128,21 +128,21 @@ static void Vector_Normalise(float v[3])
     v[2] /= length;
 }
 
-static void Vector_Cross(float out[3], const float a[3], const float b[3])
+static void Matrix_Cross(float out[3], const float a[3], const float b[3])
 {
     out[0] = a[1] * b[2] - a[2] * b[1];
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-static float Vector_Dot(const float a[3], const float b[3])
+static float Matrix_Dot(const float a[3], const float b[3])
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
 void Matrix_BuildRotationAxis(Matrix* out, float axis[3], float angle)
 {
-    Vector_Normalise(axis);
+    Matrix_NormaliseVector(axis);
     float x = axis[0], y = axis[1], z = axis[2];
     float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
     std::memset(out->m, 0, sizeof out->m);
@@ -161,17 +161,17 @@ void Matrix_BuildRotationAxis(Matrix* out, float axis[3], float angle)
 void Matrix_BuildLookAt(Matrix* out, const float eye[3], const float target[3], const float up[3])
 {
     float f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
-    Vector_Normalise(f);
+    Matrix_NormaliseVector(f);
     float s[3], u[3];
-    Vector_Cross(s, up, f);
-    Vector_Normalise(s);
-    Vector_Cross(u, f, s);
-    Vector_Normalise(u);
+    Matrix_Cross(s, up, f);
+    Matrix_NormaliseVector(s);
+    Matrix_Cross(u, f, s);
+    Matrix_NormaliseVector(u);
     float* m = out->m;
     m[0] = s[0], m[1] = u[0], m[2] = f[0], m[3] = 0.0f;
     m[4] = s[1], m[5] = u[1], m[6] = f[1], m[7] = 0.0f;
     m[8] = s[2], m[9] = u[2], m[10] = f[2], m[11] = 0.0f;
-    m[12] = -Vector_Dot(s, eye), m[13] = -Vector_Dot(u, eye), m[14] = -Vector_Dot(f, eye), m[15] = 1.0f;
+    m[12] = -Matrix_Dot(s, eye), m[13] = -Matrix_Dot(u, eye), m[14] = -Matrix_Dot(f, eye), m[15] = 1.0f;
 }
 
 // The perspective form shared by both builders: m0 and m5 given, depth from near and far.

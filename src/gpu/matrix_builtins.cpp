@@ -63,7 +63,7 @@ bool Frustum_TestSphere(float x, float y, float z, float radius)
     return true;
 }
 
-static void Builtin_Matrix(RValue& result, const Matrix* matrix)
+static void MatrixBuiltin_Matrix(RValue& result, const Matrix* matrix)
 {
     RValue_Release(&result);
     ScriptMatrix_Make(&result, matrix);
@@ -76,7 +76,7 @@ static void F_MatrixGet(RValue& result, CInstance*, CInstance*, int, RValue* arg
         return RaiseErrorText("Illegal matrix type");
     Matrix matrix;
     Graphics_GetMatrix(kind, &matrix);
-    Builtin_Matrix(result, &matrix);
+    MatrixBuiltin_Matrix(result, &matrix);
 }
 
 static void F_MatrixSet(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -96,7 +96,7 @@ static void F_MatrixBuildIdentity(RValue& result, CInstance*, CInstance*, int, R
 {
     Matrix matrix;
     Matrix_Identity(&matrix);
-    Builtin_Matrix(result, &matrix);
+    MatrixBuiltin_Matrix(result, &matrix);
 }
 
 static void F_MatrixBuild(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -124,7 +124,7 @@ static void F_MatrixBuild(RValue& result, CInstance*, CInstance*, int argc, RVal
     m.m[13] = ZyGetFloat(args, 1);
     m.m[14] = ZyGetFloat(args, 2);
     m.m[15] = 1.0f;
-    Builtin_Matrix(result, &m);
+    MatrixBuiltin_Matrix(result, &m);
 }
 
 static void F_MatrixBuildLookat(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -134,14 +134,14 @@ static void F_MatrixBuildLookat(RValue& result, CInstance*, CInstance*, int, RVa
     float up[3] = {ZyGetFloat(args, 6), ZyGetFloat(args, 7), ZyGetFloat(args, 8)};
     Matrix m;
     Matrix_BuildLookAt(&m, eye, target, up);
-    Builtin_Matrix(result, &m);
+    MatrixBuiltin_Matrix(result, &m);
 }
 
 static void F_MatrixBuildProjectionOrtho(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     Matrix m;
     Matrix_BuildOrtho(&m, ZyGetFloat(args, 0), ZyGetFloat(args, 1), ZyGetFloat(args, 2), ZyGetFloat(args, 3));
-    Builtin_Matrix(result, &m);
+    MatrixBuiltin_Matrix(result, &m);
 }
 
 static void F_MatrixBuildProjectionPerspective(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -151,7 +151,7 @@ static void F_MatrixBuildProjectionPerspective(RValue& result, CInstance*, CInst
         return RaiseErrorText("matrix_build_projection_perspective() - can't have width or height of zero");
     Matrix m;
     Matrix_BuildPerspective(&m, w, h, ZyGetFloat(args, 2), ZyGetFloat(args, 3));
-    Builtin_Matrix(result, &m);
+    MatrixBuiltin_Matrix(result, &m);
 }
 
 static void F_MatrixBuildProjectionPerspectiveFov(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -161,7 +161,7 @@ static void F_MatrixBuildProjectionPerspectiveFov(RValue& result, CInstance*, CI
         return RaiseErrorText("matrix_build_projection_perspective_fov() - can't have fov or aspect of zero");
     Matrix m;
     Matrix_BuildPerspectiveFov(&m, fov * DEG_TO_RAD, aspect, ZyGetFloat(args, 2), ZyGetFloat(args, 3));
-    Builtin_Matrix(result, &m);
+    MatrixBuiltin_Matrix(result, &m);
 }
 
 static void F_MatrixMultiply(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -179,7 +179,7 @@ static void F_MatrixMultiply(RValue& result, CInstance*, CInstance*, int argc, R
     ScriptMatrix_Read(&args[0], &a);
     ScriptMatrix_Read(&args[1], &b);
     Matrix_Multiply(&product, &a, &b);
-    Builtin_Matrix(result, &product);
+    MatrixBuiltin_Matrix(result, &product);
 }
 
 static void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -195,7 +195,7 @@ static void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int,
         double(x * e[1] + y * e[5] + z * e[9] + e[13]), double(x * e[2] + y * e[6] + z * e[10] + e[14]));
 }
 
-static void Builtin_Zero(RValue& result)
+static void MatrixBuiltin_Zero(RValue& result)
 {
     RValue_Release(&result);
     result.kind = VALUE_REAL;
@@ -204,7 +204,7 @@ static void Builtin_Zero(RValue& result)
 
 static void F_DrawTextureFlush(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Builtin_Zero(result);
+    MatrixBuiltin_Zero(result);
     Graphics_Flush();
     GLTexture_ReleaseAll(false);
     if (GameData_DebuggerHears())
@@ -213,7 +213,7 @@ static void F_DrawTextureFlush(RValue& result, CInstance*, CInstance*, int, RVal
 
 static void F_DrawFlush(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Builtin_Zero(result);
+    MatrixBuiltin_Zero(result);
     Graphics_Flush();
 }
 
@@ -263,7 +263,7 @@ static void F_MatrixStackClear(RValue&, CInstance*, CInstance*, int, RValue*)
 
 static void F_MatrixStackTop(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Builtin_Matrix(result, &g_MatrixStack.entries[g_MatrixStack.top]);
+    MatrixBuiltin_Matrix(result, &g_MatrixStack.entries[g_MatrixStack.top]);
 }
 
 static void F_MatrixStackIsEmpty(RValue& result, CInstance*, CInstance*, int, RValue*)

@@ -65,7 +65,7 @@ void DebugOverlay_Init()
         s.fontTexture = EmbeddedImage_CreateTexture(EMBEDDED_SHEET_IMAGE);
 }
 
-void DebugOverlay_FreeTexture()
+void OverlayRecord_FreeTexture()
 {
     if (g_DebugOverlay.fontTexture != nullptr)
         GLTexture_Destroy(g_DebugOverlay.fontTexture);

@@ -63,7 +63,7 @@ extern DebugOverlayState g_DebugOverlay;
 // back end runs (made once).
 void DebugOverlay_Init();
 // Frees the font texture.
-void DebugOverlay_FreeTexture();
+void OverlayRecord_FreeTexture();
 // Clears the timers and opens "Total".
 void DebugOverlay_BeginFrame();
 // Opens a timer (beginning the frame when none has begun); ignored once 1,024 exist in the frame.

@@ -37,7 +37,7 @@ void Draw_PrimitiveBegin(int32_t kind, int64_t texture)
     }
 }
 
-static void Draw_Append(float x, float y, float u, float v, uint32_t colour, bool mapped)
+static void PrimitiveBuilder_Append(float x, float y, float u, float v, uint32_t colour, bool mapped)
 {
     PrimitiveBuilder& b = s_Builder;
     if (b.count > PRIMITIVE_BUILDER_CAPACITY - 1)
@@ -51,23 +51,26 @@ static void Draw_Append(float x, float y, float u, float v, uint32_t colour, boo
     b.vertices[b.count++] = BatchVertex{u, v, colour, x, y, Graphics_GetDepth()};
 }
 
-static uint32_t Draw_VertexColourWord(uint32_t colour, float alpha)
+static uint32_t PrimitiveBuilder_VertexColourWord(uint32_t colour, float alpha)
 {
     return Colour_WithAlpha(colour, Colour_AlphaToByte(alpha));
 }
 
-void Draw_Vertex(float x, float y) { Draw_Append(x, y, 0, 0, Draw_GetColour(), false); }
+void Draw_Vertex(float x, float y) { PrimitiveBuilder_Append(x, y, 0, 0, Draw_GetColour(), false); }
 
 void Draw_VertexColour(float x, float y, uint32_t colour, float alpha)
 {
-    Draw_Append(x, y, 0, 0, Draw_VertexColourWord(colour, alpha), false);
+    PrimitiveBuilder_Append(x, y, 0, 0, PrimitiveBuilder_VertexColourWord(colour, alpha), false);
 }
 
-void Draw_VertexTexture(float x, float y, float u, float v) { Draw_Append(x, y, u, v, Draw_GetColour(), true); }
+void Draw_VertexTexture(float x, float y, float u, float v)
+{
+    PrimitiveBuilder_Append(x, y, u, v, Draw_GetColour(), true);
+}
 
 void Draw_VertexTextureColour(float x, float y, float u, float v, uint32_t colour, float alpha)
 {
-    Draw_Append(x, y, u, v, Draw_VertexColourWord(colour, alpha), true);
+    PrimitiveBuilder_Append(x, y, u, v, PrimitiveBuilder_VertexColourWord(colour, alpha), true);
 }
 
 void Draw_PrimitiveEnd()
@@ -91,7 +94,7 @@ void Draw_PrimitiveEnd()
         std::memcpy(out, b.vertices, sizeof(BatchVertex) * size_t(n));
 }
 
-const PrimitiveBuilder* Draw_PrimitiveBuilder() { return &s_Builder; }
+const PrimitiveBuilder* PrimitiveBuilder_Current() { return &s_Builder; }
 
 namespace {
 

@@ -27,7 +27,7 @@ void Draw_VertexTextureColour(float x, float y, float u, float v, uint32_t colou
 // Hands the list to the batch; the count stays, so a second end draws the same list again.
 void Draw_PrimitiveEnd();
 // The builder's state, for tests.
-const PrimitiveBuilder* Draw_PrimitiveBuilder();
+const PrimitiveBuilder* PrimitiveBuilder_Current();
 
 struct PrimitiveNatives {
     BuiltinFunction begin, beginTexture, end, vertex, vertexColour, vertexTexture, vertexTextureColour;

@@ -168,11 +168,11 @@ struct ShapeScope {
 
 constexpr float PI = 3.1415927f;
 
-int32_t Shape_Steps(int32_t steps) { return steps < 3 ? 3 : steps > 128 ? 128 : steps; }
+int32_t Primitive3D_ShapeSteps(int32_t steps) { return steps < 3 ? 3 : steps > 128 ? 128 : steps; }
 
-float Shape_Angle(int32_t i, int32_t steps) { return 2.0f * PI * float(i) / float(steps); }
+float Primitive3D_ShapeAngle(int32_t i, int32_t steps) { return 2.0f * PI * float(i) / float(steps); }
 
-void Shape_Vertex(float x, float y, float z, float nx, float ny, float nz, float u, float v)
+void Primitive3D_ShapeVertex(float x, float y, float z, float nx, float ny, float nz, float u, float v)
 {
     Primitive3D_VertexNormalTexture(x, y, z, nx, ny, nz, u, v);
 }
@@ -200,7 +200,7 @@ void Draw3D_Block(float x1, float y1, float z1, float x2, float y2, float z2, in
     const int corners[6] = {0, 1, 2, 0, 2, 3};
     for (const Face& f : faces)
         for (int k : corners)
-            Shape_Vertex(f.c[k][0], f.c[k][1], f.c[k][2], f.n[0], f.n[1], f.n[2], uv[k][0], uv[k][1]);
+            Primitive3D_ShapeVertex(f.c[k][0], f.c[k][1], f.c[k][2], f.n[0], f.n[1], f.n[2], uv[k][0], uv[k][1]);
     Primitive3D_End();
 }
 
@@ -208,15 +208,15 @@ void Draw3D_Block(float x1, float y1, float z1, float x2, float y2, float z2, in
 static void Draw3D_Round(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float hr,
     float vr, bool closed, int32_t steps, bool cone)
 {
-    steps = Shape_Steps(steps);
+    steps = Primitive3D_ShapeSteps(steps);
     const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
     ShapeScope scope;
     Primitive3D_Begin(PR_TRIANGLESTRIP, texture);
     for (int32_t i = 0; i <= steps; i++) {
-        const float a = Shape_Angle(i, steps), c = std::cos(a), s = std::sin(a);
+        const float a = Primitive3D_ShapeAngle(i, steps), c = std::cos(a), s = std::sin(a);
         const float u = hr * float(i) / float(steps);
-        Shape_Vertex(cone ? cx : cx + c * rx, cone ? cy : cy + s * ry, z2, c, s, 0, u, 0);
-        Shape_Vertex(cx + c * rx, cy + s * ry, z1, c, s, 0, u, vr);
+        Primitive3D_ShapeVertex(cone ? cx : cx + c * rx, cone ? cy : cy + s * ry, z2, c, s, 0, u, 0);
+        Primitive3D_ShapeVertex(cx + c * rx, cy + s * ry, z1, c, s, 0, u, vr);
     }
     Primitive3D_End();
     if (!closed)
@@ -224,10 +224,10 @@ static void Draw3D_Round(float x1, float y1, float z1, float x2, float y2, float
     for (int end = 0; end < (cone ? 1 : 2); end++) {
         const float z = end == 0 ? z1 : z2, nz = end == 0 ? -1.0f : 1.0f;
         Primitive3D_Begin(PR_TRIANGLEFAN, texture);
-        Shape_Vertex(cx, cy, z, 0, 0, nz, hr / 2, vr / 2);
+        Primitive3D_ShapeVertex(cx, cy, z, 0, 0, nz, hr / 2, vr / 2);
         for (int32_t i = 0; i <= steps; i++) {
-            const float a = Shape_Angle(end == 0 ? steps - i : i, steps), c = std::cos(a), s = std::sin(a);
-            Shape_Vertex(cx + c * rx, cy + s * ry, z, 0, 0, nz, hr * (c + 1) / 2, vr * (s + 1) / 2);
+            const float a = Primitive3D_ShapeAngle(end == 0 ? steps - i : i, steps), c = std::cos(a), s = std::sin(a);
+            Primitive3D_ShapeVertex(cx + c * rx, cy + s * ry, z, 0, 0, nz, hr * (c + 1) / 2, vr * (s + 1) / 2);
         }
         Primitive3D_End();
     }
@@ -248,7 +248,7 @@ void Draw3D_Cone(float x1, float y1, float z1, float x2, float y2, float z2, int
 void Draw3D_Ellipsoid(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float hr,
     float vr, int32_t steps)
 {
-    steps = Shape_Steps(steps);
+    steps = Primitive3D_ShapeSteps(steps);
     const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, cz = (z1 + z2) / 2;
     const float rx = (x2 - x1) / 2, ry = (y2 - y1) / 2, rz = (z2 - z1) / 2;
     const int32_t rings = (steps + 1) / 2;
@@ -256,12 +256,12 @@ void Draw3D_Ellipsoid(float x1, float y1, float z1, float x2, float y2, float z2
     for (int32_t j = 0; j < rings; j++) {
         Primitive3D_Begin(PR_TRIANGLESTRIP, texture);
         for (int32_t i = 0; i <= steps; i++) {
-            const float a = Shape_Angle(i, steps), ca = std::cos(a), sa = std::sin(a);
+            const float a = Primitive3D_ShapeAngle(i, steps), ca = std::cos(a), sa = std::sin(a);
             for (int32_t k = j; k <= j + 1; k++) {
                 const float lat = PI * float(k) / float(rings), cl = std::cos(lat), sl = std::sin(lat);
                 const float nx = ca * sl, ny = sa * sl, nz = cl;
-                Shape_Vertex(cx + rx * nx, cy + ry * ny, cz + rz * nz, nx, ny, nz, hr * float(i) / float(steps),
-                    vr * float(k) / float(rings));
+                Primitive3D_ShapeVertex(cx + rx * nx, cy + ry * ny, cz + rz * nz, nx, ny, nz,
+                    hr * float(i) / float(steps), vr * float(k) / float(rings));
             }
         }
         Primitive3D_End();
@@ -276,10 +276,10 @@ void Draw3D_Wall(float x1, float y1, float z1, float x2, float y2, float z2, int
     const float nx = (y2 - y1) / length, ny = -(x2 - x1) / length;
     ShapeScope scope;
     Primitive3D_Begin(PR_TRIANGLEFAN, texture);
-    Shape_Vertex(x1, y1, z1, nx, ny, 0, 0, 0);
-    Shape_Vertex(x2, y2, z1, nx, ny, 0, hr, 0);
-    Shape_Vertex(x2, y2, z2, nx, ny, 0, hr, vr);
-    Shape_Vertex(x1, y1, z2, nx, ny, 0, 0, vr);
+    Primitive3D_ShapeVertex(x1, y1, z1, nx, ny, 0, 0, 0);
+    Primitive3D_ShapeVertex(x2, y2, z1, nx, ny, 0, hr, 0);
+    Primitive3D_ShapeVertex(x2, y2, z2, nx, ny, 0, hr, vr);
+    Primitive3D_ShapeVertex(x1, y1, z2, nx, ny, 0, 0, vr);
     Primitive3D_End();
 }
 
@@ -291,9 +291,9 @@ void Draw3D_Floor(float x1, float y1, float z1, float x2, float y2, float z2, in
     const float nx = -(z2 - z1) / length, nz = (x2 - x1) / length;
     ShapeScope scope;
     Primitive3D_Begin(PR_TRIANGLEFAN, texture);
-    Shape_Vertex(x1, y1, z1, nx, 0, nz, 0, 0);
-    Shape_Vertex(x2, y1, z2, nx, 0, nz, hr, 0);
-    Shape_Vertex(x2, y2, z2, nx, 0, nz, hr, vr);
-    Shape_Vertex(x1, y2, z1, nx, 0, nz, 0, vr);
+    Primitive3D_ShapeVertex(x1, y1, z1, nx, 0, nz, 0, 0);
+    Primitive3D_ShapeVertex(x2, y1, z2, nx, 0, nz, hr, 0);
+    Primitive3D_ShapeVertex(x2, y2, z2, nx, 0, nz, hr, vr);
+    Primitive3D_ShapeVertex(x1, y2, z1, nx, 0, nz, 0, vr);
     Primitive3D_End();
 }

@@ -50,21 +50,21 @@ void AppSurface_RequestResize(int32_t width, int32_t height)
     s.pendingHeight = height;
 }
 
-void RoomDraw_ResetGUI()
+void RoomDrawState_ResetGUI()
 {
     g_PortScaleX = g_PortScaleY = 1.0f;
     g_GUISettings = GUISettings{-1, -1, false, GUI_OFFSET_UNSET, GUI_OFFSET_UNSET, 1.0f, 1.0f};
     g_DrawingGUI = false;
 }
 
-void Display_SetGUISize(int32_t width, int32_t height)
+void RoomDrawState_SetGUISize(int32_t width, int32_t height)
 {
     g_GUISettings = GUISettings{width, height, false, GUI_OFFSET_UNSET, GUI_OFFSET_UNSET, 1.0f, 1.0f};
     if (g_DrawingGUI)
         Room_ApplyGUIView();
 }
 
-void Display_SetGUIMaximise(float xScale, float yScale, float xOffset, float yOffset)
+void RoomDrawState_SetGUIMaximise(float xScale, float yScale, float xOffset, float yOffset)
 {
     GUISettings& g = g_GUISettings;
     g.width = g.height = -1;
@@ -78,7 +78,7 @@ void Display_SetGUIMaximise(float xScale, float yScale, float xOffset, float yOf
 }
 
 // A zero span (or a NaN) would make an infinite scale: that axis keeps scale 1.
-static float RoomDraw_SafeScale(float scale)
+static float RoomDrawState_SafeScale(float scale)
 {
     return std::isfinite(scale) && scale != 0.0f ? scale : 1.0f;
 }
@@ -89,7 +89,7 @@ void Room_BuildGUIMatrices(Matrix* view, Matrix* inverse, float* scaleX, float* 
     Matrix_Identity(view);
     Matrix_Identity(inverse);
     int32_t windowW = 0, windowH = 0;
-    RoomDraw_WindowSize(&windowW, &windowH);
+    RoomDrawState_WindowSize(&windowW, &windowH);
     const AppSurfaceState& s = g_AppSurfaceState;
     bool noSurface = g_ApplicationSurface == APP_SURFACE_NONE;
     int32_t gw = g_GUISettings.width >= 0 ? g_GUISettings.width : noSurface ? windowW : s.width;
@@ -110,8 +110,8 @@ void Room_BuildGUIMatrices(Matrix* view, Matrix* inverse, float* scaleX, float* 
         ox = float(x2 - x1) * -0.5f;
         oy = float(y2 - y1) * -0.5f;
     }
-    sx = RoomDraw_SafeScale(sx);
-    sy = RoomDraw_SafeScale(sy);
+    sx = RoomDrawState_SafeScale(sx);
+    sy = RoomDrawState_SafeScale(sy);
     view->m[0] = sx;
     view->m[5] = sy;
     view->m[12] = ox;
@@ -132,7 +132,7 @@ void Room_ApplyGUIView()
     Room_BuildGUIMatrices(&view, &g_GUIInverse, &sx, &sy, &ox, &oy);
     Graphics_SetMatrix(MATRIX_VIEW, &view);
     int32_t w = 0, h = 0;
-    RoomDraw_WindowSize(&w, &h);
+    RoomDrawState_WindowSize(&w, &h);
     int32_t* r = g_Transform.visible;
     r[0] = Float_ToInt32Clamped(std::floor((float(-w) * 0.5f - ox) / sx));
     r[1] = Float_ToInt32Clamped(std::floor((float(-h) * 0.5f - oy) / sy));
@@ -144,7 +144,7 @@ void Room_ApplyGUIView()
 void Room_BeginGUI()
 {
     int32_t w = 0, h = 0;
-    RoomDraw_WindowSize(&w, &h);
+    RoomDrawState_WindowSize(&w, &h);
     Graphics_SetViewport(0, 0, w, h);
     Matrix projection;
     Matrix_BuildOrtho(&projection, float(w), -(float(h) * g_Transform.flipSign), 1.0f, 32000.0f);
@@ -232,7 +232,7 @@ void Camera_ApplyDefaultViewArea(float x, float y, float w, float h, float angle
         CameraManager_SetActiveCamera(camera->id);
 }
 
-void RoomDraw_WindowSize(int32_t* w, int32_t* h)
+void RoomDrawState_WindowSize(int32_t* w, int32_t* h)
 {
     Graphics_GetBackBufferSize(w, h);
     if (g_AppSurfaceState.usedThisFrame && g_Graphics.width > 0 && g_Graphics.height > 0)

@@ -37,7 +37,7 @@ int32_t Graphics_GetBackBufferHeight();
 // The size of a frame's window-side passes (Pre-Draw and Post-Draw, the surface's copy, the GUI and the
 // cursor): the window's own while the application surface is used, since a window resized from outside
 // keeps its back buffer; the back buffer otherwise, which the room is then drawn into directly.
-void RoomDraw_WindowSize(int32_t* w, int32_t* h);
+void RoomDrawState_WindowSize(int32_t* w, int32_t* h);
 
 // The application surface's starting size (the header's window size), enabled and drawn.
 void AppSurface_Init(int32_t width, int32_t height);
@@ -46,9 +46,9 @@ void AppSurface_Enable(bool on);
 // surface_resize on the application surface: applied at the start of the next frame.
 void AppSurface_RequestResize(int32_t width, int32_t height);
 // The GUI settings and port scale as a new game starts.
-void RoomDraw_ResetGUI();
-void Display_SetGUISize(int32_t width, int32_t height);
-void Display_SetGUIMaximise(float xScale, float yScale, float xOffset, float yOffset);
+void RoomDrawState_ResetGUI();
+void RoomDrawState_SetGUISize(int32_t width, int32_t height);
+void RoomDrawState_SetGUIMaximise(float xScale, float yScale, float xOffset, float yOffset);
 
 // The GUI view matrix and its inverse, with the scales and offsets they are built from.
 void Room_BuildGUIMatrices(Matrix* view, Matrix* inverse, float* scaleX, float* scaleY, float* offsetX,

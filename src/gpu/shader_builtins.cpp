@@ -121,12 +121,12 @@ void F_ShaderSetUniformF(int argc, RValue* args)
     Shader_SetUniformF(handle, n, v[0], v[1], v[2], v[3]);
 }
 
-static void Builtin_ShaderSetUniformI(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+static void ShaderBuiltin_SetUniformI(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 {
     F_ShaderSetUniformI(argc, args);
 }
 
-static void Builtin_ShaderSetUniformF(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+static void ShaderBuiltin_SetUniformF(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 {
     F_ShaderSetUniformF(argc, args);
 }
@@ -252,9 +252,9 @@ void Shader_RegisterFunctions()
     Code_Function_Add("shader_current", F_ShaderCurrent, 0, true);
     Code_Function_Add("shader_get_uniform", F_ShaderGetUniform, 2, true);
     Code_Function_Add("shader_get_sampler_index", F_ShaderGetSamplerIndex, 2, true);
-    Code_Function_Add("shader_set_uniform_i", Builtin_ShaderSetUniformI, -1, true);
+    Code_Function_Add("shader_set_uniform_i", ShaderBuiltin_SetUniformI, -1, true);
     Code_Function_Add("shader_set_uniform_i_array", F_ShaderSetUniformIArray, 2, true);
-    Code_Function_Add("shader_set_uniform_f", Builtin_ShaderSetUniformF, -1, true);
+    Code_Function_Add("shader_set_uniform_f", ShaderBuiltin_SetUniformF, -1, true);
     Code_Function_Add("shader_set_uniform_f_array", F_ShaderSetUniformFArray, 2, true);
     Code_Function_Add("shader_set_uniform_matrix", F_ShaderSetUniformMatrix, 1, true);
     Code_Function_Add("shader_set_uniform_matrix_array", F_ShaderSetUniformMatrixArray, 2, true);

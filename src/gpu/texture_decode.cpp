@@ -45,7 +45,7 @@ struct DecodeQueue {
 DecodeQueue s_Queue;
 
 // The next queued job for a worker, marked busy; null when none is left or the worker is asked to stop.
-DecodeJob* Queue_NextJob(Thread* thread)
+DecodeJob* TextureDecode_NextJob(Thread* thread)
 {
     DecodeQueue& q = s_Queue;
     DecodeJob* job = nullptr;
@@ -61,9 +61,9 @@ DecodeJob* Queue_NextJob(Thread* thread)
     return job;
 }
 
-void* Queue_Worker(Thread* thread)
+void* TextureDecode_Worker(Thread* thread)
 {
-    while (DecodeJob* job = Queue_NextJob(thread)) {
+    while (DecodeJob* job = TextureDecode_NextJob(thread)) {
         PNGReader* decoded = PNG_DecodeApart(job->data, job->size, s_Queue.limit);
         s_Queue.lock->Lock();
         if (job->state.load(std::memory_order_acquire) == DECODE_DISCARD) {
@@ -79,7 +79,7 @@ void* Queue_Worker(Thread* thread)
     return nullptr;
 }
 
-int32_t Queue_WorkerCount(int32_t jobs)
+int32_t TextureDecode_WorkerCount(int32_t jobs)
 {
     long cpus = sysconf(_SC_NPROCESSORS_ONLN);
     // The main thread keeps a processor of its own for the start-up it runs meanwhile.
@@ -115,12 +115,12 @@ void TextureDecode_Start(const uint8_t* const* images, const int64_t* sizes, int
     q.limit = limit;
     q.frameShown = false;
     q.lock = new (MemoryManager::Alloc(sizeof(Mutex), __FILE__, __LINE__, false)) Mutex("TextureDecodeMutex");
-    int32_t workers = Queue_WorkerCount(jobs);
+    int32_t workers = TextureDecode_WorkerCount(jobs);
     for (int32_t i = 0; i < workers; i++) {
         Thread* thread = Thread_New();
         q.workers[q.workerCount++] = thread;
         // A worker that does not start leaves its images to the others, or to the main thread.
-        if (!Thread::Start(thread, Queue_Worker, nullptr, "Texture Decode Thread", false))
+        if (!Thread::Start(thread, TextureDecode_Worker, nullptr, "Texture Decode Thread", false))
             break;
     }
 }

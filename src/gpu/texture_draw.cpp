@@ -301,7 +301,7 @@ bool TPE_DrawGeneral(const TexturePageEntry* e, uint32_t c1, uint32_t c2, uint32
         return true;
     uint32_t c[4] = {OneColour(c1, alpha, true), OneColour(c2, alpha, true), OneColour(c3, alpha, true),
         OneColour(c4, alpha, true)};
-    if (Draw_GetCornerIds()) {
+    if (DrawColour_GetCornerIds()) {
         // The lowest bits of red (bit 0) and blue (bit 16) number the corner.
         c[0] &= ~0x10001u;
         c[1] = (c[1] & ~0x10000u) | 0x1u;

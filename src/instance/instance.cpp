@@ -53,7 +53,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joi
     if (m_object) {
         uint32_t width = m_object->m_slotWidth;
         auto* kept = static_cast<RValue*>(RecordPool_TakeSlots(&g_InstanceRecords, width));
-        if (!Object_ReserveSlotsIn(this, m_object->m_slotBase, width, kept) && kept &&
+        if (!PropertyMap_ReserveSlotsIn(this, m_object->m_slotBase, width, kept) && kept &&
             !RecordPool_KeepSlots(&g_InstanceRecords, kept, width))
             MemoryManager::Free(kept);
     }

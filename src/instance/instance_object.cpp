@@ -94,14 +94,14 @@ void CInstance::FinishObjectChange()
 static void Instance_CopyVariables(CInstance* target, CInstance* source)
 {
     const ZyPropertyMap* map = Object_Properties(source); // may make the slots of its accessors
-    Object_ReleaseMap(target, false, nullptr);
+    ObjectBase_ReleaseMap(target, false, nullptr);
     for (uint32_t i = 0; i < target->m_slotCount; i++)
         RValue_Release(&target->m_slots[i]);
     MemoryManager::Free(target->m_slots);
     target->m_slots = nullptr;
     target->m_slotCount = 0;
     target->m_slotCapacity = 0;
-    Object_ReserveSlots(target, source->m_slotBase, source->m_slots ? source->m_slotCount : 0);
+    PropertyMap_ReserveSlots(target, source->m_slotBase, source->m_slots ? source->m_slotCount : 0);
     GC_PushContext(target);
     for (uint32_t i = 0; i < source->m_slotCount; i++)
         if (RValue_Kind(&source->m_slots[i]) != VALUE_UNSET)

@@ -326,72 +326,72 @@ bool SV_TimelineFlag(CInstance* self, int, const RValue* value)
 
 void Instance_ProvideVariables()
 {
-    Variable_BuiltIn_Provide("x", GV_Float<&CInstance::i_x>, SV_X);
-    Variable_BuiltIn_Provide("y", GV_Float<&CInstance::i_y>, SV_Y);
-    Variable_BuiltIn_Provide("xprevious", GV_Float<&CInstance::i_xprevious>, SV_Float<&CInstance::i_xprevious>);
-    Variable_BuiltIn_Provide("yprevious", GV_Float<&CInstance::i_yprevious>, SV_Float<&CInstance::i_yprevious>);
-    Variable_BuiltIn_Provide("xstart", GV_Float<&CInstance::i_xstart>, SV_Float<&CInstance::i_xstart>);
-    Variable_BuiltIn_Provide("ystart", GV_Float<&CInstance::i_ystart>, SV_Float<&CInstance::i_ystart>);
-    Variable_BuiltIn_Provide("hspeed", GV_Float<&CInstance::i_hspeed>, SV_Through<&CInstance::SetHSpeed>);
-    Variable_BuiltIn_Provide("vspeed", GV_Float<&CInstance::i_vspeed>, SV_Through<&CInstance::SetVSpeed>);
-    Variable_BuiltIn_Provide("direction", GV_Float<&CInstance::i_direction>, SV_Through<&CInstance::SetDirection>);
-    Variable_BuiltIn_Provide("speed", GV_Float<&CInstance::i_speed>, SV_Through<&CInstance::SetSpeed>);
-    Variable_BuiltIn_Provide("friction", GV_Float<&CInstance::i_friction>, SV_Float<&CInstance::i_friction>);
-    Variable_BuiltIn_Provide("gravity", GV_Float<&CInstance::i_gravity>, SV_Float<&CInstance::i_gravity>);
-    Variable_BuiltIn_Provide(
+    BuiltinVariable_Provide("x", GV_Float<&CInstance::i_x>, SV_X);
+    BuiltinVariable_Provide("y", GV_Float<&CInstance::i_y>, SV_Y);
+    BuiltinVariable_Provide("xprevious", GV_Float<&CInstance::i_xprevious>, SV_Float<&CInstance::i_xprevious>);
+    BuiltinVariable_Provide("yprevious", GV_Float<&CInstance::i_yprevious>, SV_Float<&CInstance::i_yprevious>);
+    BuiltinVariable_Provide("xstart", GV_Float<&CInstance::i_xstart>, SV_Float<&CInstance::i_xstart>);
+    BuiltinVariable_Provide("ystart", GV_Float<&CInstance::i_ystart>, SV_Float<&CInstance::i_ystart>);
+    BuiltinVariable_Provide("hspeed", GV_Float<&CInstance::i_hspeed>, SV_Through<&CInstance::SetHSpeed>);
+    BuiltinVariable_Provide("vspeed", GV_Float<&CInstance::i_vspeed>, SV_Through<&CInstance::SetVSpeed>);
+    BuiltinVariable_Provide("direction", GV_Float<&CInstance::i_direction>, SV_Through<&CInstance::SetDirection>);
+    BuiltinVariable_Provide("speed", GV_Float<&CInstance::i_speed>, SV_Through<&CInstance::SetSpeed>);
+    BuiltinVariable_Provide("friction", GV_Float<&CInstance::i_friction>, SV_Float<&CInstance::i_friction>);
+    BuiltinVariable_Provide("gravity", GV_Float<&CInstance::i_gravity>, SV_Float<&CInstance::i_gravity>);
+    BuiltinVariable_Provide(
         "gravity_direction", GV_Float<&CInstance::i_gravitydir>, SV_Float<&CInstance::i_gravitydir>);
-    Variable_BuiltIn_Provide("in_collision_tree", GV_Flag<INSTANCE_FLAG_IN_TREE>, nullptr);
-    Variable_BuiltIn_Provide("object_index", GV_Int<&CInstance::i_objindex>, nullptr);
-    Variable_BuiltIn_Provide("id", GV_Id, nullptr);
-    Variable_BuiltIn_Provide("alarm", GV_Alarm, SV_Alarm);
-    Variable_BuiltIn_Provide("solid", GV_Flag<INSTANCE_FLAG_SOLID>, SV_Solid);
-    Variable_BuiltIn_Provide("visible", GV_Flag<INSTANCE_FLAG_VISIBLE>, SV_Flag<INSTANCE_FLAG_VISIBLE>);
-    Variable_BuiltIn_Provide("persistent", GV_Flag<INSTANCE_FLAG_PERSISTENT>, SV_Flag<INSTANCE_FLAG_PERSISTENT>);
-    Variable_BuiltIn_Provide("depth", GV_Float<&CInstance::i_depth>, SV_Depth);
-    Variable_BuiltIn_Provide("bbox_left", GV_BBox<&InstanceBox::left>, nullptr);
-    Variable_BuiltIn_Provide("bbox_right", GV_BBox<&InstanceBox::right>, nullptr);
-    Variable_BuiltIn_Provide("bbox_top", GV_BBox<&InstanceBox::top>, nullptr);
-    Variable_BuiltIn_Provide("bbox_bottom", GV_BBox<&InstanceBox::bottom>, nullptr);
-    Variable_BuiltIn_Provide("sprite_index", GV_Int<&CInstance::i_spriteindex>, SV_SpriteIndex);
-    Variable_BuiltIn_Provide("image_index", GV_ImageIndex, SV_Float<&CInstance::i_imageindex>);
-    Variable_BuiltIn_Provide("image_single", GV_ImageSingle, SV_ImageSingle);
-    Variable_BuiltIn_Provide("image_number", GV_ImageNumber, nullptr);
-    Variable_BuiltIn_Provide("sprite_width", GV_SpriteMeasure<&CSprite::m_width, &CInstance::i_imagescalex>, nullptr);
-    Variable_BuiltIn_Provide("sprite_height", GV_SpriteMeasure<&CSprite::m_height, &CInstance::i_imagescaley>, nullptr);
-    Variable_BuiltIn_Provide(
+    BuiltinVariable_Provide("in_collision_tree", GV_Flag<INSTANCE_FLAG_IN_TREE>, nullptr);
+    BuiltinVariable_Provide("object_index", GV_Int<&CInstance::i_objindex>, nullptr);
+    BuiltinVariable_Provide("id", GV_Id, nullptr);
+    BuiltinVariable_Provide("alarm", GV_Alarm, SV_Alarm);
+    BuiltinVariable_Provide("solid", GV_Flag<INSTANCE_FLAG_SOLID>, SV_Solid);
+    BuiltinVariable_Provide("visible", GV_Flag<INSTANCE_FLAG_VISIBLE>, SV_Flag<INSTANCE_FLAG_VISIBLE>);
+    BuiltinVariable_Provide("persistent", GV_Flag<INSTANCE_FLAG_PERSISTENT>, SV_Flag<INSTANCE_FLAG_PERSISTENT>);
+    BuiltinVariable_Provide("depth", GV_Float<&CInstance::i_depth>, SV_Depth);
+    BuiltinVariable_Provide("bbox_left", GV_BBox<&InstanceBox::left>, nullptr);
+    BuiltinVariable_Provide("bbox_right", GV_BBox<&InstanceBox::right>, nullptr);
+    BuiltinVariable_Provide("bbox_top", GV_BBox<&InstanceBox::top>, nullptr);
+    BuiltinVariable_Provide("bbox_bottom", GV_BBox<&InstanceBox::bottom>, nullptr);
+    BuiltinVariable_Provide("sprite_index", GV_Int<&CInstance::i_spriteindex>, SV_SpriteIndex);
+    BuiltinVariable_Provide("image_index", GV_ImageIndex, SV_Float<&CInstance::i_imageindex>);
+    BuiltinVariable_Provide("image_single", GV_ImageSingle, SV_ImageSingle);
+    BuiltinVariable_Provide("image_number", GV_ImageNumber, nullptr);
+    BuiltinVariable_Provide("sprite_width", GV_SpriteMeasure<&CSprite::m_width, &CInstance::i_imagescalex>, nullptr);
+    BuiltinVariable_Provide("sprite_height", GV_SpriteMeasure<&CSprite::m_height, &CInstance::i_imagescaley>, nullptr);
+    BuiltinVariable_Provide(
         "sprite_xoffset", GV_SpriteMeasure<&CSprite::m_xOrigin, &CInstance::i_imagescalex>, nullptr);
-    Variable_BuiltIn_Provide(
+    BuiltinVariable_Provide(
         "sprite_yoffset", GV_SpriteMeasure<&CSprite::m_yOrigin, &CInstance::i_imagescaley>, nullptr);
-    Variable_BuiltIn_Provide("image_xscale", GV_Float<&CInstance::i_imagescalex>, SV_Through<&CInstance::SetImageScaleX>);
-    Variable_BuiltIn_Provide("image_yscale", GV_Float<&CInstance::i_imagescaley>, SV_Through<&CInstance::SetImageScaleY>);
-    Variable_BuiltIn_Provide("image_angle", GV_Float<&CInstance::i_imageangle>, SV_Through<&CInstance::SetImageAngle>);
-    Variable_BuiltIn_Provide("image_alpha", GV_Float<&CInstance::i_imagealpha>, SV_ImageAlpha);
-    Variable_BuiltIn_Provide("image_blend", GV_ImageBlend, SV_ImageBlend);
-    Variable_BuiltIn_Provide("image_speed", GV_Float<&CInstance::i_imagespeed>, SV_Float<&CInstance::i_imagespeed>);
-    Variable_BuiltIn_Provide("mask_index", GV_Int<&CInstance::i_maskindex>, SV_MaskIndex);
-    Variable_BuiltIn_Provide("path_index", GV_Path<int32_t, &InstancePathState::pathIndex>, nullptr);
-    Variable_BuiltIn_Provide("path_position", GV_Path<float, &InstancePathState::pathPosition>,
+    BuiltinVariable_Provide("image_xscale", GV_Float<&CInstance::i_imagescalex>, SV_Through<&CInstance::SetImageScaleX>);
+    BuiltinVariable_Provide("image_yscale", GV_Float<&CInstance::i_imagescaley>, SV_Through<&CInstance::SetImageScaleY>);
+    BuiltinVariable_Provide("image_angle", GV_Float<&CInstance::i_imageangle>, SV_Through<&CInstance::SetImageAngle>);
+    BuiltinVariable_Provide("image_alpha", GV_Float<&CInstance::i_imagealpha>, SV_ImageAlpha);
+    BuiltinVariable_Provide("image_blend", GV_ImageBlend, SV_ImageBlend);
+    BuiltinVariable_Provide("image_speed", GV_Float<&CInstance::i_imagespeed>, SV_Float<&CInstance::i_imagespeed>);
+    BuiltinVariable_Provide("mask_index", GV_Int<&CInstance::i_maskindex>, SV_MaskIndex);
+    BuiltinVariable_Provide("path_index", GV_Path<int32_t, &InstancePathState::pathIndex>, nullptr);
+    BuiltinVariable_Provide("path_position", GV_Path<float, &InstancePathState::pathPosition>,
         SV_Through<&CInstance::SetPathPosition>);
-    Variable_BuiltIn_Provide("path_positionprevious", GV_Path<float, &InstancePathState::pathPositionPrevious>,
+    BuiltinVariable_Provide("path_positionprevious", GV_Path<float, &InstancePathState::pathPositionPrevious>,
         SV_Through<&CInstance::SetPathPositionPrevious>);
-    Variable_BuiltIn_Provide("path_speed", GV_Path<float, &InstancePathState::pathSpeed>,
+    BuiltinVariable_Provide("path_speed", GV_Path<float, &InstancePathState::pathSpeed>,
         SV_PathFloat<&InstancePathState::pathSpeed>);
-    Variable_BuiltIn_Provide("path_scale", GV_Path<float, &InstancePathState::pathScale>,
+    BuiltinVariable_Provide("path_scale", GV_Path<float, &InstancePathState::pathScale>,
         SV_PathFloat<&InstancePathState::pathScale>);
-    Variable_BuiltIn_Provide("path_orientation", GV_Path<float, &InstancePathState::pathOrientation>,
+    BuiltinVariable_Provide("path_orientation", GV_Path<float, &InstancePathState::pathOrientation>,
         SV_PathFloat<&InstancePathState::pathOrientation>);
-    Variable_BuiltIn_Provide("path_endaction", GV_Path<int32_t, &InstancePathState::pathEndAction>,
+    BuiltinVariable_Provide("path_endaction", GV_Path<int32_t, &InstancePathState::pathEndAction>,
         SV_PathRounded<&InstancePathState::pathEndAction>);
-    Variable_BuiltIn_Provide("timeline_index", GV_Path<int32_t, &InstancePathState::timelineIndex>,
+    BuiltinVariable_Provide("timeline_index", GV_Path<int32_t, &InstancePathState::timelineIndex>,
         SV_PathRounded<&InstancePathState::timelineIndex>);
-    Variable_BuiltIn_Provide("timeline_position", GV_Path<float, &InstancePathState::timelinePosition>,
+    BuiltinVariable_Provide("timeline_position", GV_Path<float, &InstancePathState::timelinePosition>,
         SV_PathFloat<&InstancePathState::timelinePosition>);
-    Variable_BuiltIn_Provide("timeline_speed", GV_Path<float, &InstancePathState::timelineSpeed>,
+    BuiltinVariable_Provide("timeline_speed", GV_Path<float, &InstancePathState::timelineSpeed>,
         SV_PathFloat<&InstancePathState::timelineSpeed>);
-    Variable_BuiltIn_Provide("timeline_running", GV_Flag<INSTANCE_FLAG_TIMELINE_RUNNING>,
+    BuiltinVariable_Provide("timeline_running", GV_Flag<INSTANCE_FLAG_TIMELINE_RUNNING>,
         SV_TimelineFlag<INSTANCE_FLAG_TIMELINE_RUNNING>);
-    Variable_BuiltIn_Provide(
+    BuiltinVariable_Provide(
         "timeline_loop", GV_Flag<INSTANCE_FLAG_TIMELINE_LOOPS>, SV_TimelineFlag<INSTANCE_FLAG_TIMELINE_LOOPS>);
-    Variable_BuiltIn_Provide("in_sequence", GV_Flag<INSTANCE_FLAG_IN_SEQUENCE>, nullptr);
-    Variable_BuiltIn_Provide("sequence_instance", GV_SequenceInstance, nullptr);
+    BuiltinVariable_Provide("in_sequence", GV_Flag<INSTANCE_FLAG_IN_SEQUENCE>, nullptr);
+    BuiltinVariable_Provide("sequence_instance", GV_SequenceInstance, nullptr);
 }

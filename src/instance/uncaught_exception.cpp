@@ -60,7 +60,7 @@ void HandleUncaughtException(const ZyQSLException& exception)
         Error_EndProcess(code);
     }
     TErrStreamConsole console;
-    if (!Error_WriteReport(&console, &exception.value)) {
+    if (!ErrorValue_WriteReport(&console, &exception.value)) {
         RValue text;
         F_JS_ToString(&text, &exception.value);
         console.Output("%s\n", text.str && text.str->text ? text.str->text : "");

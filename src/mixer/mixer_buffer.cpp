@@ -31,7 +31,7 @@ void alGenBuffers(ALsizei n, ALuint* names)
 
 // Takes the buffer off one source: out of its queue (with the counts) and, when current, hands the
 // source on to the buffer's successor or stops it.
-static void Buffer_DetachFrom(MixSource* s, MixBuffer* b)
+static void MixerBuffer_DetachFrom(MixSource* s, MixBuffer* b)
 {
     int32_t index = 0;
     bool queued = false;
@@ -70,7 +70,7 @@ static void Buffer_DetachFrom(MixSource* s, MixBuffer* b)
     }
 }
 
-static void Buffer_Release(MixBuffer* b)
+static void MixerBuffer_Release(MixBuffer* b)
 {
     if ((b->flags & 1) != 0)
         MemoryManager::Free(const_cast<void*>(b->data));
@@ -90,9 +90,9 @@ void alDeleteBuffers(ALsizei n, const ALuint* names)
             continue;
         // A source still holding the buffer would mix freed memory.
         for (MixSource* s = c->sourceHead; s != nullptr; s = s->next)
-            Buffer_DetachFrom(s, b);
+            MixerBuffer_DetachFrom(s, b);
         for (MixSource* s = c->freeSources; s != nullptr; s = s->next)
-            Buffer_DetachFrom(s, b);
+            MixerBuffer_DetachFrom(s, b);
         if (b->previous != nullptr)
             b->previous->next = b->next;
         else
@@ -102,7 +102,7 @@ void alDeleteBuffers(ALsizei n, const ALuint* names)
         else
             c->bufferTail = b->previous;
         Mixer_IndexBuffer(c, b->name, nullptr);
-        Buffer_Release(b);
+        MixerBuffer_Release(b);
     }
     Mixer_Unlock(c);
 }

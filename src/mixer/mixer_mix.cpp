@@ -19,7 +19,7 @@ struct MixScratch {
 static MixScratch s_scratch;
 static Mutex s_scratchLock("MixScratchMutex");
 
-static float* Scratch_Ensure(float** block, size_t* have, size_t need)
+static float* Mix_EnsureScratch(float** block, size_t* have, size_t need)
 {
     if (need > *have) {
         MemoryManager::Free(*block);
@@ -120,8 +120,8 @@ void aluMixBlock(ALCdevice* device, void* output, int32_t frames)
                 widest = ch;
         }
     }
-    float* mix = Scratch_Ensure(&s_scratch.mix, &s_scratch.mixBytes, size_t(frames) * size_t(outChannels) * sizeof(float));
-    float* samples = Scratch_Ensure(&s_scratch.samples, &s_scratch.sampleBytes, size_t(frames) * size_t(widest) * sizeof(float));
+    float* mix = Mix_EnsureScratch(&s_scratch.mix, &s_scratch.mixBytes, size_t(frames) * size_t(outChannels) * sizeof(float));
+    float* samples = Mix_EnsureScratch(&s_scratch.samples, &s_scratch.sampleBytes, size_t(frames) * size_t(widest) * sizeof(float));
     if (mix == nullptr || samples == nullptr) {
         s_scratchLock.Unlock();
         Mixer_Unlock(c);

@@ -82,7 +82,7 @@ void aluApplyLayout(const char* text, int32_t channels, int32_t* slots, float* a
         }
 }
 
-static float Row_Angle(int k)
+static float Mixer_RowAngle(int k)
 {
     float fk = float(k);
     if (k < 128)
@@ -114,7 +114,7 @@ void aluBuildPanning(ALCdevice* device)
         float* row = device->panning[k];
         for (int i = 0; i < MIX_SPEAKER_SLOTS; i++)
             row[i] = 0.0f;
-        float theta = Row_Angle(k);
+        float theta = Mixer_RowAngle(k);
         bool placed = false;
         for (int s = 0; s + 1 < channels; s++) {
             if (angles[s] <= theta && theta < angles[s + 1]) {

@@ -5,7 +5,7 @@
 #include "net/http_request.h"
 #include "script/event_state.h"
 
-void Async_FreeAll()
+void AsyncQueue_FreeAll()
 {
     Http_ReleaseTransfer();
     HttpMutexGuard httpLock;

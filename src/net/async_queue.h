@@ -5,4 +5,4 @@
 #include "data/async_post.h"
 
 // Every context's clean-up and deletion, without events; the running transfer is released first.
-void Async_FreeAll();
+void AsyncQueue_FreeAll();

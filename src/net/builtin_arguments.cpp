@@ -12,13 +12,6 @@ int64_t Builtin_GetInt64(const RValue* args, int index)
     return ZyGetInt64(args, index);
 }
 
-void RValue_InitInt64(RValue* value, int64_t n)
-{
-    value->v64 = n;
-    value->flags = 0;
-    value->kind = VALUE_INT64;
-}
-
 bool Builtin_CheckArgumentKinds(int count, const RValue* args, int expected, ...)
 {
     if (count != expected) {

@@ -1,5 +1,5 @@
-// Argument routines the platform-service builtins share: a 64-bit argument, a 64-bit result, and the check
-// of argument count and kinds.
+// Argument routines the platform-service builtins share: a 64-bit argument and the check of argument count
+// and kinds.
 #pragma once
 #include <cstdint>
 
@@ -7,8 +7,6 @@ struct RValue;
 
 // The i-th argument as a 64-bit integer.
 int64_t Builtin_GetInt64(const RValue* args, int index);
-// Makes value a 64-bit integer holding n without releasing what it held.
-void RValue_InitInt64(RValue* value, int64_t n);
 // True when count is expected and each argument has the kind given for it in order (the kinds follow
 // expected as unsigned ints); otherwise raises "Illegal argument count" or "Illegal argument type" and
 // answers false.

@@ -15,6 +15,7 @@
 #include "platform/interaction_builtins.h"
 #include "platform/platform_hooks.h"
 #include "platform/view_mouse.h"
+#include "platform/window_operations.h"
 #include "gpu/room_draw_state.h"
 #include "script/builtin_table.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int32_t RAW_MOUSE_DEVICES = 10;
 
-bool Device_Valid(int32_t device)
+bool GuiDisplayBuiltins_DeviceValid(int32_t device)
 {
     return device >= 0 && device < RAW_MOUSE_DEVICES;
 }
@@ -39,7 +40,7 @@ void F_DisplayGetDpiY(RValue& result, CInstance*, CInstance*, int, RValue*)
 
 void F_DisplaySetGuiSize(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Display_SetGUISize(ZyGetInt32(args, 0), ZyGetInt32(args, 1));
+    RoomDrawState_SetGUISize(ZyGetInt32(args, 0), ZyGetInt32(args, 1));
     BuiltinResult_Real(result, 0);
 }
 
@@ -49,7 +50,7 @@ void F_DisplaySetGuiMaximise(RValue&, CInstance*, CInstance*, int argc, RValue* 
     float values[4] = {1.0f, 1.0f, GUI_OFFSET_UNSET, GUI_OFFSET_UNSET};
     for (int i = 0; i < argc && i < 4; i++)
         values[i] = ZyGetFloat(args, i);
-    Display_SetGUIMaximise(values[0], values[1], values[2], values[3]);
+    RoomDrawState_SetGUIMaximise(values[0], values[1], values[2], values[3]);
 }
 
 // A negative GUI size follows the application surface, or the window while the surface is off.
@@ -66,19 +67,19 @@ void F_DisplayGetGuiHeight(RValue& result, CInstance*, CInstance*, int, RValue*)
 void F_DeviceMouseRawX(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     int32_t device = ZyGetInt32(args, 0);
-    BuiltinResult_Real(result, Device_Valid(device) ? IO_GetRawMouseX(device) : 0);
+    BuiltinResult_Real(result, GuiDisplayBuiltins_DeviceValid(device) ? IO_GetRawMouseX(device) : 0);
 }
 
 void F_DeviceMouseRawY(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     int32_t device = ZyGetInt32(args, 0);
-    BuiltinResult_Real(result, Device_Valid(device) ? IO_GetRawMouseY(device) : 0);
+    BuiltinResult_Real(result, GuiDisplayBuiltins_DeviceValid(device) ? IO_GetRawMouseY(device) : 0);
 }
 
 void F_DeviceMouseXToGui(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     int32_t device = ZyGetInt32(args, 0);
-    if (!Device_Valid(device))
+    if (!GuiDisplayBuiltins_DeviceValid(device))
         return;
     float x = 0, y = 0;
     Display_RawToGUI(float(IO_GetRawMouseX(device)), float(IO_GetRawMouseY(device)), &x, &y);
@@ -88,7 +89,7 @@ void F_DeviceMouseXToGui(RValue& result, CInstance*, CInstance*, int, RValue* ar
 void F_DeviceMouseYToGui(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     int32_t device = ZyGetInt32(args, 0);
-    if (!Device_Valid(device))
+    if (!GuiDisplayBuiltins_DeviceValid(device))
         return;
     float x = 0, y = 0;
     Display_RawToGUI(float(IO_GetRawMouseX(device)), float(IO_GetRawMouseY(device)), &x, &y);

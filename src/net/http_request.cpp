@@ -9,6 +9,8 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
+#include "data/async_post.h"
+#include "data/ds_native.h"
 #include "net/async_queue.h"
 
 bool g_HttpInUse = false;
@@ -256,7 +258,7 @@ void Http_Shutdown()
         curl_global_cleanup();
         s_http.initialised = false;
     }
-    Async_FreeAll();
+    AsyncQueue_FreeAll();
 }
 
 size_t Http_WriteCallback(char* bytes, size_t size, size_t count, void* userData)
@@ -287,4 +289,12 @@ size_t Http_WriteCallback(char* bytes, size_t size, size_t count, void* userData
     memcpy(context->data + context->dataSize, bytes, static_cast<size_t>(n));
     context->dataSize = needed;
     return static_cast<size_t>(n);
+}
+
+int32_t Http_BuildProgressMap(HTTP_REQ_CONTEXT* context, void*, int32_t* asyncLoad)
+{
+    *asyncLoad = CreateDsMap(5, "id", static_cast<double>(context->id), nullptr, "status", 1.0, nullptr, "url", 0.0,
+                             context->url, "contentLength", static_cast<double>(context->contentLength), nullptr,
+                             "sizeDownloaded", static_cast<double>(context->dataSize), nullptr);
+    return ASYNC_EVENT_HTTP;
 }

@@ -57,3 +57,5 @@ size_t Http_HeaderCallback(char* bytes, size_t size, size_t count, void* context
 // the transfer is aborted.
 void Http_SetTimeLimits(int64_t connectSeconds, int64_t lowSpeedSeconds);
 void Http_SetBodyCap(int64_t bytes);
+// The progress map {"id", "status" 1, "url", "contentLength", "sizeDownloaded"}; returns 62.
+int32_t Http_BuildProgressMap(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad);

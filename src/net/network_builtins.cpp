@@ -19,7 +19,7 @@
 #include "script/runtime_error.h"
 
 // The socket a send goes through: a slot's socket, or for a server slot its own socket.
-static zySocket* Slot_SendSocket(int32_t slot)
+static zySocket* Network_SlotSendSocket(int32_t slot)
 {
     if (slot < 0 || slot >= SOCKET_TABLE_SIZE || !g_SocketSlots[slot].inUse)
         return nullptr;
@@ -197,7 +197,7 @@ void F_NetworkSendPacket(RValue& result, CInstance*, CInstance*, int, RValue* ar
 {
     BuiltinResult_Real(result, -1);
     SocketMutexGuard hold;
-    zySocket* socket = Slot_SendSocket(ZyGetInt32(args, 0));
+    zySocket* socket = Network_SlotSendSocket(ZyGetInt32(args, 0));
     const uint8_t* bytes;
     int32_t size;
     if (socket && Send_Bytes(ZyGetInt32(args, 1), ZyGetInt32(args, 2), &bytes, &size))
@@ -209,7 +209,7 @@ void F_NetworkSendRaw(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     BuiltinResult_Real(result, -1);
     SocketMutexGuard hold;
-    zySocket* socket = Slot_SendSocket(ZyGetInt32(args, 0));
+    zySocket* socket = Network_SlotSendSocket(ZyGetInt32(args, 0));
     const uint8_t* bytes;
     int32_t size;
     if (socket && Send_Bytes(ZyGetInt32(args, 1), ZyGetInt32(args, 2), &bytes, &size))
@@ -222,7 +222,7 @@ void F_NetworkSendBroadcast(RValue& result, CInstance*, CInstance*, int, RValue*
     BuiltinResult_Real(result, -1);
     Network_Start();
     SocketMutexGuard hold;
-    zySocket* socket = Slot_SendSocket(ZyGetInt32(args, 0));
+    zySocket* socket = Network_SlotSendSocket(ZyGetInt32(args, 0));
     if (!socket)
         return;
     const uint8_t* bytes;
@@ -243,7 +243,7 @@ static void Network_SendUdp(RValue& result, RValue* args, bool withHeader)
 {
     BuiltinResult_Real(result, -1);
     SocketMutexGuard hold;
-    zySocket* socket = Slot_SendSocket(ZyGetInt32(args, 0));
+    zySocket* socket = Network_SlotSendSocket(ZyGetInt32(args, 0));
     const uint8_t* bytes;
     int32_t size;
     if (!socket || !Send_Bytes(ZyGetInt32(args, 3), ZyGetInt32(args, 4), &bytes, &size))
@@ -286,7 +286,7 @@ void F_NetworkSetTimeout(RValue& result, CInstance*, CInstance*, int, RValue* ar
     if (slot < 0 || slot >= SOCKET_TABLE_SIZE || !g_SocketSlots[slot].inUse)
         return;
     SocketMutexGuard hold;
-    if (zySocket* socket = Slot_SendSocket(slot))
+    if (zySocket* socket = Network_SlotSendSocket(slot))
         BuiltinResult_Real(result, socket->SetTimeouts(ZyGetInt32(args, 1), ZyGetInt32(args, 2)));
 }
 
@@ -313,7 +313,7 @@ void F_NetworkSetConfig(RValue& result, CInstance*, CInstance*, int, RValue* arg
         return;
     SocketSlot& entry = g_SocketSlots[slot];
     if (key == 4) {
-        if (zySocket* socket = Slot_SendSocket(slot))
+        if (zySocket* socket = Network_SlotSendSocket(slot))
             BuiltinResult_Real(result, socket->SetLingerOff());
         return;
     }

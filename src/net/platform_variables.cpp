@@ -43,10 +43,10 @@ static bool GV_BrowserHeight(CInstance*, int, RValue* out)
 
 void PlatformServices_RegisterVariables()
 {
-    Variable_BuiltIn_Provide("os_type", GV_OsType, nullptr);
-    Variable_BuiltIn_Provide("os_device", GV_OsDevice, nullptr);
-    Variable_BuiltIn_Provide("os_version", GV_OsVersion, nullptr);
-    Variable_BuiltIn_Provide("os_browser", GV_PlatformNone, nullptr);
-    Variable_BuiltIn_Provide("browser_width", GV_BrowserWidth, nullptr);
-    Variable_BuiltIn_Provide("browser_height", GV_BrowserHeight, nullptr);
+    BuiltinVariable_Provide("os_type", GV_OsType, nullptr);
+    BuiltinVariable_Provide("os_device", GV_OsDevice, nullptr);
+    BuiltinVariable_Provide("os_version", GV_OsVersion, nullptr);
+    BuiltinVariable_Provide("os_browser", GV_PlatformNone, nullptr);
+    BuiltinVariable_Provide("browser_width", GV_BrowserWidth, nullptr);
+    BuiltinVariable_Provide("browser_height", GV_BrowserHeight, nullptr);
 }

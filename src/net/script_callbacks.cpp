@@ -35,7 +35,7 @@ void ScriptCallbacks_Init()
     CallbackMutex();
 }
 
-static void Queue_Add(double number, const char* text)
+static void ScriptCallbacks_Add(double number, const char* text)
 {
     if (s_count == s_capacity) {
         s_capacity = s_capacity ? s_capacity * 2 : 32;
@@ -58,14 +58,14 @@ void ScriptCallbacks_Queue(int32_t script, int32_t count, const RValue* values)
         count = 0;
     Mutex* mutex = CallbackMutex();
     mutex->Lock();
-    Queue_Add(script, nullptr);
-    Queue_Add(count, nullptr);
+    ScriptCallbacks_Add(script, nullptr);
+    ScriptCallbacks_Add(count, nullptr);
     for (int32_t i = 0; i < count; i++) {
         const RValue& value = values[i];
         if (RValue_Kind(&value) == VALUE_STRING)
-            Queue_Add(0.0, value.str && value.str->text ? value.str->text : "");
+            ScriptCallbacks_Add(0.0, value.str && value.str->text ? value.str->text : "");
         else
-            Queue_Add(value.real, nullptr);
+            ScriptCallbacks_Add(value.real, nullptr);
     }
     mutex->Unlock();
 }
@@ -78,7 +78,7 @@ static void Unset(RValue* value)
 }
 
 // The entry as a script value: a new string, or a real.
-static void Entry_ToValue(const CallbackEntry& entry, RValue* value)
+static void ScriptCallbacks_EntryToValue(const CallbackEntry& entry, RValue* value)
 {
     value->v64 = 0;
     value->flags = 0;
@@ -110,7 +110,7 @@ void ScriptCallbacks_Process()
 
     RValue* values = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(count), __FILE__, __LINE__, true));
     for (int32_t i = 0; i < count; i++)
-        Entry_ToValue(entries[i], &values[i]);
+        ScriptCallbacks_EntryToValue(entries[i], &values[i]);
     int32_t at = 0;
     while (at < count) {
         const CallbackEntry& head = entries[at++];

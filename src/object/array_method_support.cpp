@@ -68,7 +68,7 @@ bool ArrayMethod_Length(ZyObjectBase* object, uint32_t* length)
 // The element an Array's own hook would give for the index, read from its store without forming the
 // name; null when only the full lookup can tell (a hole, which the prototypes may fill, an accessor,
 // an index beyond the store).
-static const RValue* Support_StoreElement(ZyObjectBase* object, uint64_t index)
+static const RValue* ArrayMethod_StoreElement(ZyObjectBase* object, uint64_t index)
 {
     if (object->m_getHook != JS_Array_GetOwn)
         return nullptr;
@@ -84,7 +84,7 @@ static const RValue* Support_StoreElement(ZyObjectBase* object, uint64_t index)
 
 bool ArrayMethod_Get(ZyObjectBase* object, uint64_t index, RValue* out)
 {
-    if (const RValue* cell = Support_StoreElement(object, index)) {
+    if (const RValue* cell = ArrayMethod_StoreElement(object, index)) {
         RValue_InitCopy(out, cell);
         out->flags = 0;
         return true;
@@ -123,7 +123,7 @@ bool ArrayMethod_Delete(ZyObjectBase* object, uint64_t index)
 
 bool ArrayMethod_Has(ZyObjectBase* object, uint64_t index)
 {
-    if (Support_StoreElement(object, index))
+    if (ArrayMethod_StoreElement(object, index))
         return true;
     return JS_HasProperty(object, ArrayMethod_Name(index).text);
 }

@@ -15,7 +15,7 @@
 static const char EXCEPTION_CLASS[] = "ZyQSLException";
 
 // The prototype made for each thrown error: its "toString" writes the struct's members.
-static ZyObjectBase* Error_NewPrototype()
+static ZyObjectBase* ErrorValue_NewPrototype()
 {
     ZyObjectBase* prototype = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     GCLocalRoot keepPrototype(&prototype);
@@ -26,7 +26,7 @@ static ZyObjectBase* Error_NewPrototype()
     return prototype;
 }
 
-void Error_MakeExceptionValue(RValue* value, const ErrorDetails* details)
+void ErrorValue_MakeExceptionValue(RValue* value, const ErrorDetails* details)
 {
     ZyObjectBase* error = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     GCLocalRoot keepError(&error);
@@ -34,7 +34,7 @@ void Error_MakeExceptionValue(RValue* value, const ErrorDetails* details)
     error->m_className = "Object";
     error->m_flags |= OBJECT_FLAG_EXTENSIBLE;
     ZyObjectBase::SetClassName(error, EXCEPTION_CLASS);
-    error->m_prototype = Error_NewPrototype();
+    error->m_prototype = ErrorValue_NewPrototype();
 
     error->AddString("message", details->message, 0);
     error->AddString("longMessage", details->longMessage, 0);
@@ -59,19 +59,19 @@ void Error_MakeExceptionValue(RValue* value, const ErrorDetails* details)
     value->kind = VALUE_OBJECT;
 }
 
-bool Error_IsExceptionStruct(const RValue* value)
+bool ErrorValue_IsExceptionStruct(const RValue* value)
 {
     return RValue_Kind(value) == VALUE_OBJECT && value->obj && value->obj->m_className
            && std::strcmp(value->obj->m_className, EXCEPTION_CLASS) == 0;
 }
 
-static const char* Error_MemberText(const RValue* member)
+static const char* ErrorValue_MemberText(const RValue* member)
 {
     return member && RValue_Kind(member) == VALUE_STRING && member->str && member->str->text ? member->str->text : "";
 }
 
 // The console's line limit: a long message goes out in pieces below it.
-static void Error_OutputLong(tagIConsole* console, const char* text)
+static void ErrorValue_OutputLong(tagIConsole* console, const char* text)
 {
     const size_t piece = 8192;
     for (size_t left = std::strlen(text); left > 0;) {
@@ -82,20 +82,20 @@ static void Error_OutputLong(tagIConsole* console, const char* text)
     }
 }
 
-bool Error_WriteReport(tagIConsole* console, const RValue* value)
+bool ErrorValue_WriteReport(tagIConsole* console, const RValue* value)
 {
-    if (!Error_IsExceptionStruct(value))
+    if (!ErrorValue_IsExceptionStruct(value))
         return false;
     static const char RULER[] =
         "############################################################################################\n";
     static_assert(sizeof(RULER) == 92 + 2);
     ZyObjectBase* error = value->obj;
     console->Output("%s", RULER);
-    Error_OutputLong(console, Error_MemberText(error->FindValue("longMessage")));
+    ErrorValue_OutputLong(console, ErrorValue_MemberText(error->FindValue("longMessage")));
     console->Output("%s", RULER);
     RValue* stack = error->FindValue("stacktrace");
     if (stack && RValue_Kind(stack) == VALUE_ARRAY && stack->arr)
         for (int32_t i = 0; i < stack->arr->m_length; i++)
-            console->Output("%s\n", Error_MemberText(&stack->arr->m_items[i]));
+            console->Output("%s\n", ErrorValue_MemberText(&stack->arr->m_items[i]));
     return true;
 }

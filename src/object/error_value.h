@@ -15,9 +15,9 @@ struct ErrorDetails {
 };
 
 // value (holding nothing) becomes the error struct.
-void Error_MakeExceptionValue(RValue* value, const ErrorDetails* details);
+void ErrorValue_MakeExceptionValue(RValue* value, const ErrorDetails* details);
 // True for a struct whose class name is "ZyQSLException".
-bool Error_IsExceptionStruct(const RValue* value);
+bool ErrorValue_IsExceptionStruct(const RValue* value);
 // For the error struct: a ruler, its long message, the ruler again and each stack text on a line.
 // False, writing nothing, for any other value.
-bool Error_WriteReport(tagIConsole* console, const RValue* value);
+bool ErrorValue_WriteReport(tagIConsole* console, const RValue* value);

@@ -25,7 +25,7 @@
 
 ZyObjectBase* g_JSArrayPrototype;
 
-static bool Array_Is(const ZyObjectBase* object)
+static bool JSArray_Is(const ZyObjectBase* object)
 {
     if (!object || !object->m_className)
         return false;
@@ -33,14 +33,14 @@ static bool Array_Is(const ZyObjectBase* object)
 }
 
 
-static void Array_SetReal(RValue* out, double x)
+static void JSArray_SetReal(RValue* out, double x)
 {
     out->real = x;
     out->flags = 0;
     out->kind = VALUE_REAL;
 }
 
-static void Array_SetUndefined(RValue* out)
+static void JSArray_SetUndefined(RValue* out)
 {
     out->v64 = 0;
     out->flags = 0;
@@ -63,24 +63,24 @@ void JS_Array_New(RValue* result, uint32_t capacity)
     array->AddObject("length", JS_NewBuiltinAccessor(F_JS_Array_GetLength, F_JS_Array_SetLength), 6);
     // The instance prototype only the Array reaches: its "constructor" is the Array.
     ZyObjectBase* instancePrototype = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-    Object_SetReservedObject(array, PROPERTY_CELL_INSTANCE_PROTOTYPE, instancePrototype, 0);
+    PropertyMap_SetReservedObject(array, PROPERTY_CELL_INSTANCE_PROTOTYPE, instancePrototype, 0);
     instancePrototype->m_prototype = g_JSObjectPrototype;
     instancePrototype->m_getHook = JS_GetOwnPropertyDefault;
     instancePrototype->AddObject("constructor", array, 6);
     ZyObjectBase* store = JS_NewElementStore(capacity, VALUE_UNSET);
     store->m_slotCount = 0;
-    Object_SetReservedObject(array, PROPERTY_CELL_ELEMENTS, store, 0);
+    PropertyMap_SetReservedObject(array, PROPERTY_CELL_ELEMENTS, store, 0);
 }
 
 // An Array of `count` never-set elements.
-static void Array_NewHoles(RValue* result, uint32_t count)
+static void JSArray_NewHoles(RValue* result, uint32_t count)
 {
     JS_Array_New(result, count);
     JS_Array_Elements(result->obj)->m_slotCount = count;
 }
 
 // A count argument: the count, or -1 (after the RangeError) when it names no possible length.
-static int64_t Array_Count(const RValue* argument)
+static int64_t JSArray_Count(const RValue* argument)
 {
     double x;
     switch (RValue_Kind(argument)) {
@@ -98,7 +98,7 @@ void F_JS_Array(RValue& result, CInstance* self, CInstance* other, int argc, RVa
     (void)self, (void)other;
     uint32_t kind = argc == 1 ? RValue_Kind(&args[0]) : VALUE_UNSET;
     if (argc == 1 && (kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_REAL)) {
-        int64_t count = Array_Count(&args[0]);
+        int64_t count = JSArray_Count(&args[0]);
         if (count < 0) {
             JS_Array_New(&result, 0);
             // The result is the new Array's only holder while the error object is made.
@@ -106,7 +106,7 @@ void F_JS_Array(RValue& result, CInstance* self, CInstance* other, int argc, RVa
             JS_ThrowRangeError("NoMessage");
             return;
         }
-        Array_NewHoles(&result, uint32_t(count));
+        JSArray_NewHoles(&result, uint32_t(count));
         return;
     }
     JS_Array_New(&result, uint32_t(argc));
@@ -136,8 +136,8 @@ void F_JS_Array_GetLength(RValue& result, CInstance* self, CInstance* other, int
 {
     (void)other, (void)argc, (void)args;
     ZyObjectBase* object = reinterpret_cast<ZyObjectBase*>(self);
-    ZyObjectBase* store = Array_Is(object) ? JS_Array_Elements(object) : nullptr;
-    Array_SetReal(&result, store ? double(store->m_slotCount) : 0.0);
+    ZyObjectBase* store = JSArray_Is(object) ? JS_Array_Elements(object) : nullptr;
+    JSArray_SetReal(&result, store ? double(store->m_slotCount) : 0.0);
 }
 
 void F_JS_Array_SetLength(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -170,7 +170,7 @@ void JS_Array_SetLength(ZyObjectBase* array, const RValue* value)
         store->m_slots = static_cast<RValue*>(
             MemoryManager::ReAlloc(store->m_slots, sizeof(RValue) * size_t(length), __FILE__, __LINE__));
         for (uint32_t i = old; i < length; i++)
-            Array_SetUndefined(&store->m_slots[i]);
+            JSArray_SetUndefined(&store->m_slots[i]);
     }
     store->m_slotCapacity = length;
     store->m_slotCount = length;
@@ -179,7 +179,7 @@ void JS_Array_SetLength(ZyObjectBase* array, const RValue* value)
 void F_JS_Array_IsArray(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    bool is = argc > 0 && RValue_Kind(&args[0]) == VALUE_OBJECT && Array_Is(args[0].obj);
+    bool is = argc > 0 && RValue_Kind(&args[0]) == VALUE_OBJECT && JSArray_Is(args[0].obj);
     result.real = is ? 1.0 : 0.0;
     result.flags = 0;
     result.kind = VALUE_BOOL;
@@ -187,7 +187,7 @@ void F_JS_Array_IsArray(RValue& result, CInstance* self, CInstance* other, int a
 
 // The element index an index value names; false when it names none (NaN, infinities, negatives and
 // values beyond any length read as undefined, never as a cast of them).
-static bool Array_Index(const RValue* index, uint32_t* out)
+static bool JSArray_Index(const RValue* index, uint32_t* out)
 {
     double x;
     switch (RValue_Kind(index)) {
@@ -195,7 +195,7 @@ static bool Array_Index(const RValue* index, uint32_t* out)
     case VALUE_BOOL: x = index->real; break;
     case VALUE_INT32: x = index->v32; break;
     case VALUE_INT64: x = double(index->v64); break;
-    case VALUE_STRING: x = JS_TextToNumber(index->str ? index->str->text : nullptr); break;
+    case VALUE_STRING: x = NumberConvert_TextToNumber(index->str ? index->str->text : nullptr); break;
     default: x = double(RValue_ToInt64(index)); break;
     }
     if (!(x >= 0) || x >= 4294967296.0)
@@ -209,12 +209,12 @@ bool JS_Array_GetElementSlow(const RValue* object, const RValue* index, RValue* 
     if (RValue_Kind(object) != VALUE_OBJECT || !object->obj)
         return false;
     ZyObjectBase* o = object->obj;
-    if (Array_Is(o)) {
+    if (JSArray_Is(o)) {
         ZyObjectBase* store = JS_Array_Elements(o);
         uint32_t i;
-        if (RValue_Kind(index) == VALUE_UNDEFINED || !store || !store->m_slots || !Array_Index(index, &i)
+        if (RValue_Kind(index) == VALUE_UNDEFINED || !store || !store->m_slots || !JSArray_Index(index, &i)
             || i >= store->m_slotCount) {
-            Array_SetUndefined(out);
+            JSArray_SetUndefined(out);
             return true;
         }
         RValue_InitCopy(out, &store->m_slots[i]);
@@ -224,7 +224,7 @@ bool JS_Array_GetElementSlow(const RValue* object, const RValue* index, RValue* 
     if (RValue_Kind(index) != VALUE_STRING)
         return false;
     RValue cell;
-    JS_GetOwnProperty(o, &cell, index->str && index->str->text ? index->str->text : "");
+    PropertyHooks_GetOwnProperty(o, &cell, index->str && index->str->text ? index->str->text : "");
     if (RValue_Kind(&cell) == VALUE_UNSET)
         return false;
     RValue_InitCopy(out, &cell);

@@ -80,7 +80,7 @@ static int JS_SortCompareUser(const RValue* comparefn, const RValue* a, const RV
         case VALUE_INT64: x = double(out.v64); break;
         case VALUE_REAL:
         case VALUE_BOOL: x = out.real; break;
-        default: x = JS_ValueToNumber(&out); break;
+        default: x = NumberConvert_ValueToNumber(&out); break;
         }
         c = Sort_Sign(JS_DoubleToInt32(x));
     }

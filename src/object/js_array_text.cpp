@@ -52,25 +52,25 @@ struct Builder {
 };
 }
 
-static void Text_SetResult(RValue& result, const char* text)
+static void ArrayText_SetResult(RValue& result, const char* text)
 {
     RValue_Release(&result);
     RValue_InitString(&result, text);
 }
 
-static const char* Text_Of(const RValue* s)
+static const char* ArrayText_Of(const RValue* s)
 {
     return s->str && s->str->text ? s->str->text : "";
 }
 
 // Appends ToString of value; false (after the TypeError with the message on a failed conversion)
 // when the method must end.
-static bool Text_Append(StringBuilder* builder, const RValue* value, const char* message)
+static bool ArrayText_Append(StringBuilder* builder, const RValue* value, const char* message)
 {
     RValue text = {{0}, 0, VALUE_UNDEFINED};
     int code = F_JS_ToString(&text, value);
     if (code == JS_DONE)
-        StringBuilder_AppendText(builder, Text_Of(&text));
+        StringBuilder_AppendText(builder, ArrayText_Of(&text));
     RValue_Release(&text);
     if (code == JS_FAILED)
         JS_ThrowTypeError(message);
@@ -78,7 +78,7 @@ static bool Text_Append(StringBuilder* builder, const RValue* value, const char*
 }
 
 // The element's toLocaleString through its object form, appended; false when the method must end.
-static bool Text_AppendLocale(StringBuilder* builder, const RValue* element)
+static bool ArrayText_AppendLocale(StringBuilder* builder, const RValue* element)
 {
     const char* message = "Array.toLocaleString : toString on element caused exception";
     RValue object = {{0}, 0, VALUE_UNDEFINED};
@@ -98,18 +98,18 @@ static bool Text_AppendLocale(StringBuilder* builder, const RValue* element)
         RValue_Release(&out);
         return false;
     }
-    bool going = Text_Append(builder, &out, message);
+    bool going = ArrayText_Append(builder, &out, message);
     RValue_Release(&out);
     return going;
 }
 
 // join and toLocaleString: elements of the object between separators; a missing element appends
 // nothing and drops the separator after it.
-static void Text_Join(RValue& result, ZyObjectBase* object, const char* separator, bool locale)
+static void ArrayText_Join(RValue& result, ZyObjectBase* object, const char* separator, bool locale)
 {
     JoinEntry entry(object);
     if (!entry.entered) {
-        Text_SetResult(result, "");
+        ArrayText_SetResult(result, "");
         return;
     }
     uint32_t length;
@@ -127,13 +127,13 @@ static void Text_Join(RValue& result, ZyObjectBase* object, const char* separato
         previousMissing = kind == VALUE_UNSET;
         bool going = true;
         if (kind != VALUE_UNSET && kind != VALUE_UNDEFINED && kind != VALUE_NULL)
-            going = locale ? Text_AppendLocale(&text.b, &element)
-                           : Text_Append(&text.b, &element, "Array.join : toString on element caused exception");
+            going = locale ? ArrayText_AppendLocale(&text.b, &element)
+                           : ArrayText_Append(&text.b, &element, "Array.join : toString on element caused exception");
         RValue_Release(&element);
         if (!going)
             return;
     }
-    Text_SetResult(result, StringBuilder_Text(&text.b));
+    ArrayText_SetResult(result, StringBuilder_Text(&text.b));
 }
 
 void F_JS_Array_join(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -144,13 +144,13 @@ void F_JS_Array_join(RValue& result, CInstance* self, CInstance* other, int argc
         return;
     GCContextScope keep(object);
     if (argc == 0) {
-        Text_Join(result, object, ",", false);
+        ArrayText_Join(result, object, ",", false);
         return;
     }
     RValue separator = {{0}, 0, VALUE_UNDEFINED};
     int code = F_JS_ToString(&separator, &args[0]);
     if (code == JS_DONE)
-        Text_Join(result, object, Text_Of(&separator), false);
+        ArrayText_Join(result, object, ArrayText_Of(&separator), false);
     else if (code == JS_FAILED)
         JS_ThrowTypeError("Array.join : toString on seperator caused exception");
     RValue_Release(&separator);
@@ -163,7 +163,7 @@ void F_JS_Array_toLocaleString(RValue& result, CInstance* self, CInstance* other
     if (!object)
         return;
     GCContextScope keep(object);
-    Text_Join(result, object, ",", true);
+    ArrayText_Join(result, object, ",", true);
 }
 
 void F_JS_Array_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -186,7 +186,7 @@ void F_JS_Array_toString(RValue& result, CInstance* self, CInstance* other, int 
     }
     char text[1024];
     std::snprintf(text, sizeof text, "[object %s]", object->m_className ? object->m_className : "");
-    Text_SetResult(result, text);
+    ArrayText_SetResult(result, text);
 }
 
 void F_JS_Array_concat(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)

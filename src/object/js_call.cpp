@@ -135,7 +135,7 @@ static const ZyObjectBase* Call_BoundArguments(ZyObjectBase* function)
     if (!function->m_propertyMap)
         return nullptr;
     RValue cell;
-    JS_GetOwnProperty(function, &cell, "[[BoundArgs]]");
+    PropertyHooks_GetOwnProperty(function, &cell, "[[BoundArgs]]");
     if (RValue_Kind(&cell) != VALUE_OBJECT || !cell.obj)
         return nullptr;
     const ZyObjectBase* store = JS_Array_Elements(cell.obj);
@@ -161,7 +161,7 @@ static int Call_Dispatch(ZyObjectBase* self, ZyObjectBase* other, RValue* out, C
     if (f->m_script)
         Call_RunScript(self, other, out, f, argc, args);
     else
-        Function_Call(f, self, other, out, argc, args, false);
+        FunctionObject_Call(f, self, other, out, argc, args, false);
     return JS_HandlerFound ? 2 : 0;
 }
 
@@ -194,7 +194,7 @@ static inline int Call_Run(ZyObjectBase* self, ZyObjectBase* other, RValue* out,
     if (f->m_script)
         Call_RunScript(self, other, out, f, argc, args);
     else
-        Function_Call(function, self, other, out, argc, args, false);
+        FunctionObject_Call(function, self, other, out, argc, args, false);
     return JS_HandlerFound ? 2 : 0;
 }
 
@@ -216,7 +216,7 @@ int JS_CallAccessorHalf(ZyObjectBase* self, RValue* out, ZyObjectBase* function,
     if (f->m_script)
         Call_RunScript(self, self, out, f, argc, args, true);
     else
-        Function_Call(function, self, self, out, argc, args, false);
+        FunctionObject_Call(function, self, self, out, argc, args, false);
     return JS_HandlerFound ? 2 : 0;
 }
 
@@ -250,7 +250,7 @@ int JS_DefaultConstruct(ZyObjectBase* function, RValue* out, ZyObjectBase* self,
 
 ZyObjectBase* JS_NewBuiltinFunction(ZyBuiltinFunction native, int length, bool constructible)
 {
-    auto* function = static_cast<CScriptRef*>(Function_NewNative(native, length));
+    auto* function = static_cast<CScriptRef*>(FunctionObject_NewNative(native, length));
     function->m_primitiveHook = JS_Object_DefaultValue;
     if (constructible)
         function->m_constructHandler = JS_DefaultConstruct;

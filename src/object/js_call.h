@@ -26,7 +26,7 @@ int JS_CallAccessorHalf(ZyObjectBase* self, RValue* out, ZyObjectBase* function,
 // 1, touching nothing, when the value holds no function object; else JS_CallFunction with self as other.
 int JS_CallIfFunction(ZyObjectBase* self, RValue* out, const RValue* value, int argc, RValue* args);
 // Makes the function object run the script: its code, and the call handler through which the
-// calls over its own fields (Function_Call) reach it.
+// calls over its own fields (FunctionObject_Call) reach it.
 void JS_SetScriptFunction(CScriptRef* function, CScript* script);
 // A function object over a builtin-form native: prototype Function.prototype, class "Function",
 // default hooks, "length" (attributes 0); constructible ones construct plain objects through "new".

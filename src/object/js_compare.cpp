@@ -12,12 +12,12 @@
 #include "object/js_utf8.h"
 #include "script/runtime_error.h"
 
-static bool Compare_IsNumber(uint32_t kind)
+static bool JSCompare_IsNumber(uint32_t kind)
 {
     return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64;
 }
 
-static const char* Compare_Text(const RValue* v, size_t* length)
+static const char* JSCompare_Text(const RValue* v, size_t* length)
 {
     if (!v->str || !v->str->text) {
         *length = 0;
@@ -27,20 +27,20 @@ static const char* Compare_Text(const RValue* v, size_t* length)
     return v->str->text;
 }
 
-static bool Compare_SameText(const RValue* x, const RValue* y)
+static bool JSCompare_SameText(const RValue* x, const RValue* y)
 {
     size_t la, lb;
-    const char* a = Compare_Text(x, &la);
-    const char* b = Compare_Text(y, &lb);
+    const char* a = JSCompare_Text(x, &la);
+    const char* b = JSCompare_Text(y, &lb);
     return la == lb && std::memcmp(a, b, la) == 0;
 }
 
 // Whether text a is less than text b, code point by code point.
-static bool Compare_TextLess(const RValue* x, const RValue* y)
+static bool JSCompare_TextLess(const RValue* x, const RValue* y)
 {
     size_t la, lb;
-    const char* a = Compare_Text(x, &la);
-    const char* b = Compare_Text(y, &lb);
+    const char* a = JSCompare_Text(x, &la);
+    const char* b = JSCompare_Text(y, &lb);
     if (lb <= la && std::memcmp(a, b, lb) == 0)
         return false;
     if (la < lb && std::memcmp(a, b, la) == 0)
@@ -91,10 +91,10 @@ int JS_RelationalCompare(RValue* result, const RValue* x, const RValue* y, bool 
         }
     }
     if (RValue_Kind(&px) == VALUE_STRING && RValue_Kind(&py) == VALUE_STRING) {
-        result->real = Compare_TextLess(&px, &py) ? 1.0 : 0.0;
+        result->real = JSCompare_TextLess(&px, &py) ? 1.0 : 0.0;
     } else {
-        double nx = JS_ValueToNumber(&px);
-        double ny = JS_ValueToNumber(&py);
+        double nx = NumberConvert_ValueToNumber(&px);
+        double ny = NumberConvert_ValueToNumber(&py);
         if (std::isnan(nx) || std::isnan(ny)) {
             result->v64 = 0;
             result->kind = VALUE_UNDEFINED;
@@ -109,10 +109,10 @@ int JS_RelationalCompare(RValue* result, const RValue* x, const RValue* y, bool 
 }
 
 // The equality of two values of the same kind (numbers counting as one kind).
-static bool Compare_SameKindEquals(const RValue* x, const RValue* y, uint32_t kind)
+static bool JSCompare_SameKindEquals(const RValue* x, const RValue* y, uint32_t kind)
 {
     switch (kind) {
-    case VALUE_STRING: return Compare_SameText(x, y);
+    case VALUE_STRING: return JSCompare_SameText(x, y);
     case VALUE_UNDEFINED:
     case VALUE_NULL: return true;
     case VALUE_OBJECT: return x->obj == y->obj;
@@ -122,7 +122,7 @@ static bool Compare_SameKindEquals(const RValue* x, const RValue* y, uint32_t ki
 }
 
 // Converts one side and compares again; the converted value is released afterwards.
-static int Compare_Again(RValue* result, const RValue* x, const RValue* y, bool convertLeft, bool toPrimitive,
+static int JSCompare_Again(RValue* result, const RValue* x, const RValue* y, bool convertLeft, bool toPrimitive,
                          const char* failure)
 {
     const RValue* side = convertLeft ? x : y;
@@ -149,14 +149,14 @@ int JS_AbstractEquals(RValue* result, const RValue* x, const RValue* y)
         result->real = x->real == y->real ? 1.0 : 0.0;
         return JS_DONE;
     }
-    bool nx = Compare_IsNumber(kx);
-    bool ny = Compare_IsNumber(ky);
+    bool nx = JSCompare_IsNumber(kx);
+    bool ny = JSCompare_IsNumber(ky);
     if (nx && ny) {
         result->real = RValue_ToReal(x) == RValue_ToReal(y) ? 1.0 : 0.0;
         return JS_DONE;
     }
     if (kx == ky) {
-        result->real = Compare_SameKindEquals(x, y, kx) ? 1.0 : 0.0;
+        result->real = JSCompare_SameKindEquals(x, y, kx) ? 1.0 : 0.0;
         return JS_DONE;
     }
     if ((kx == VALUE_UNDEFINED && ky == VALUE_NULL) || (kx == VALUE_NULL && ky == VALUE_UNDEFINED)) {
@@ -164,15 +164,15 @@ int JS_AbstractEquals(RValue* result, const RValue* x, const RValue* y)
         return JS_DONE;
     }
     if (nx && ky == VALUE_STRING)
-        return Compare_Again(result, x, y, false, false, "Failed to convert right-hand-side of == to a number.");
+        return JSCompare_Again(result, x, y, false, false, "Failed to convert right-hand-side of == to a number.");
     if ((kx == VALUE_STRING && ny) || kx == VALUE_BOOL)
-        return Compare_Again(result, x, y, true, false, "Failed to convert left-hand-side of == to a number.");
+        return JSCompare_Again(result, x, y, true, false, "Failed to convert left-hand-side of == to a number.");
     if (ky == VALUE_BOOL)
-        return Compare_Again(result, x, y, false, false, "Failed to convert right-hand-side of == to a number.");
+        return JSCompare_Again(result, x, y, false, false, "Failed to convert right-hand-side of == to a number.");
     if ((nx || kx == VALUE_STRING) && ky == VALUE_OBJECT)
-        return Compare_Again(result, x, y, false, true, "Failed to convert right-hand-side of == to a primitive.");
+        return JSCompare_Again(result, x, y, false, true, "Failed to convert right-hand-side of == to a primitive.");
     if (kx == VALUE_OBJECT && (ny || ky == VALUE_STRING))
-        return Compare_Again(result, x, y, true, true, "Failed to convert left-hand-side of == to a primitive.");
+        return JSCompare_Again(result, x, y, true, true, "Failed to convert left-hand-side of == to a primitive.");
     result->real = 0.0;
     return JS_DONE;
 }
@@ -183,13 +183,13 @@ bool JS_StrictEquals(const RValue* x, const RValue* y)
     uint32_t ky = RValue_Kind(y);
     if (kx == VALUE_REAL && ky == VALUE_REAL)
         return x->real == y->real;
-    if (kx != ky && !((Compare_IsNumber(kx) || kx == VALUE_BOOL) && (Compare_IsNumber(ky) || ky == VALUE_BOOL)))
+    if (kx != ky && !((JSCompare_IsNumber(kx) || kx == VALUE_BOOL) && (JSCompare_IsNumber(ky) || ky == VALUE_BOOL)))
         return false;
     switch (kx) {
     case VALUE_REAL:
     case VALUE_INT32:
     case VALUE_INT64:
     case VALUE_BOOL: return RValue_ToReal(x) == RValue_ToReal(y);
-    default: return Compare_SameKindEquals(x, y, kx);
+    default: return JSCompare_SameKindEquals(x, y, kx);
     }
 }

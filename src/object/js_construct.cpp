@@ -17,7 +17,7 @@
 constexpr int32_t STATIC_MARKER_ID = 99999;
 
 // The static object of the script's code, or null when it has none yet.
-static ZyObjectBase* Construct_Statics(int32_t slot)
+static ZyObjectBase* JSConstruct_Statics(int32_t slot)
 {
     CScript* script = Script_Get(slot);
     if (!script)
@@ -34,7 +34,7 @@ void F_JS_CopyStatic(RValue& result, CInstance* self, CInstance* other, int argc
     if (argc < 1 || !self)
         return;
     int32_t k = ZyGetInt32(args, 0);
-    ZyObjectBase* statics = Construct_Statics(k >= FUNCTION_INDEX_SCRIPT ? k - FUNCTION_INDEX_SCRIPT : k);
+    ZyObjectBase* statics = JSConstruct_Statics(k >= FUNCTION_INDEX_SCRIPT ? k - FUNCTION_INDEX_SCRIPT : k);
     ZyObjectBase* prototype = reinterpret_cast<ZyObjectBase*>(self)->m_prototype;
     if (!statics || !prototype || !statics->m_propertyMap)
         return;
@@ -53,7 +53,7 @@ void F_JS_CopyStatic(RValue& result, CInstance* self, CInstance* other, int argc
     }
 }
 
-static void Construct_SetBool(RValue& result, bool b)
+static void JSConstruct_SetBool(RValue& result, bool b)
 {
     RValue_Release(&result);
     result.real = b ? 1.0 : 0.0;
@@ -75,7 +75,7 @@ void F_JS_InstanceOf(RValue& result, CInstance* self, CInstance* other, int argc
         JS_ThrowReferenceError("rhs of instanceof does not exist");
         return;
     }
-    Construct_SetBool(result, false);
+    JSConstruct_SetBool(result, false);
     if (RValue_Kind(constructor) != VALUE_OBJECT) {
         JS_ThrowTypeError("Trying to look for instances of something which isn't an object");
         return;
@@ -95,5 +95,5 @@ void F_JS_InstanceOf(RValue& result, CInstance* self, CInstance* other, int argc
     if (code == 2)
         JS_ThrowTypeError("Left-hand side of instanceof is not an object");
     else if (code == 1)
-        Construct_SetBool(result, true);
+        JSConstruct_SetBool(result, true);
 }

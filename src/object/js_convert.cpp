@@ -218,7 +218,7 @@ void JS_ThrowTypeError(const char* message)
 }
 
 // The entry values below this floor raise a TypeError through.
-void Error_ThrowTypeError(const char* message)
+void JSConvert_ThrowTypeError(const char* message)
 {
     JS_ThrowTypeError(message);
 }

@@ -26,62 +26,62 @@
 ZyObjectBase* g_JSDatePrototype;
 
 // The floored remainder, exact for integers of any size (a - b * floor(a / b) is not).
-static double Date_Mod(double a, double b)
+static double JSDate_Mod(double a, double b)
 {
     double r = std::fmod(a, b);
     return r != 0 && (r < 0) != (b < 0) ? r + b : r;
 }
 
-double Date_Day(double t)
+double JSDate_Day(double t)
 {
     return std::floor(t / DATE_MS_PER_DAY);
 }
 
-double Date_DayFromYear(double y)
+double JSDate_DayFromYear(double y)
 {
     return 365.0 * (y - 1970) + std::floor((y - 1969) / 4) - std::floor((y - 1901) / 100)
            + std::floor((y - 1601) / 400);
 }
 
-double Date_TimeFromYear(double y)
+double JSDate_TimeFromYear(double y)
 {
-    return DATE_MS_PER_DAY * Date_DayFromYear(y);
+    return DATE_MS_PER_DAY * JSDate_DayFromYear(y);
 }
 
-double Date_YearFromTime(double t)
+double JSDate_YearFromTime(double t)
 {
     // The mean year is never more than a year off; beyond 2^53 whole years a correction could not
     // even move y, so the steps are bounded.
     double y = std::floor(t / (365.2425 * DATE_MS_PER_DAY)) + 1970;
-    for (int i = 0; i < 2 && Date_TimeFromYear(y) > t; i++)
+    for (int i = 0; i < 2 && JSDate_TimeFromYear(y) > t; i++)
         y -= 1;
-    for (int i = 0; i < 2 && Date_TimeFromYear(y + 1) <= t; i++)
+    for (int i = 0; i < 2 && JSDate_TimeFromYear(y + 1) <= t; i++)
         y += 1;
     return y;
 }
 
-static bool Date_IsLeapYear(double y)
+static bool JSDate_IsLeapYear(double y)
 {
-    return Date_Mod(y, 4) == 0 && (Date_Mod(y, 100) != 0 || Date_Mod(y, 400) == 0);
+    return JSDate_Mod(y, 4) == 0 && (JSDate_Mod(y, 100) != 0 || JSDate_Mod(y, 400) == 0);
 }
 
-bool Date_InLeapYear(double t)
+bool JSDate_InLeapYear(double t)
 {
-    return Date_IsLeapYear(Date_YearFromTime(t));
+    return JSDate_IsLeapYear(JSDate_YearFromTime(t));
 }
 
 // The day of the year each month starts on, in a common year.
 static const int s_MonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-static int Date_DayWithinYear(double t)
+static int JSDate_DayWithinYear(double t)
 {
-    return int(Date_Day(t) - Date_DayFromYear(Date_YearFromTime(t)));
+    return int(JSDate_Day(t) - JSDate_DayFromYear(JSDate_YearFromTime(t)));
 }
 
-int Date_MonthFromTime(double t)
+int JSDate_MonthFromTime(double t)
 {
-    int d = Date_DayWithinYear(t);
-    int leap = Date_InLeapYear(t) ? 1 : 0;
+    int d = JSDate_DayWithinYear(t);
+    int leap = JSDate_InLeapYear(t) ? 1 : 0;
     if (d < 31)
         return 0;
     for (int m = 2; m < 12; m++)
@@ -90,58 +90,58 @@ int Date_MonthFromTime(double t)
     return 11;
 }
 
-int Date_DateFromTime(double t)
+int JSDate_DateFromTime(double t)
 {
-    int d = Date_DayWithinYear(t);
-    int m = Date_MonthFromTime(t);
+    int d = JSDate_DayWithinYear(t);
+    int m = JSDate_MonthFromTime(t);
     if (m < 2)
         return d - s_MonthStart[m] + 1;
-    return d - s_MonthStart[m] + 1 - (Date_InLeapYear(t) ? 1 : 0);
+    return d - s_MonthStart[m] + 1 - (JSDate_InLeapYear(t) ? 1 : 0);
 }
 
-double Date_MakeTime(double hours, double minutes, double seconds, double ms)
+double JSDate_MakeTime(double hours, double minutes, double seconds, double ms)
 {
     if (!std::isfinite(hours) || !std::isfinite(minutes) || !std::isfinite(seconds) || !std::isfinite(ms))
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     return std::floor(hours) * 3600000.0 + std::floor(minutes) * 60000.0 + std::floor(seconds) * 1000.0
            + std::floor(ms);
 }
 
-double Date_MakeDay(double year, double month, double date)
+double JSDate_MakeDay(double year, double month, double date)
 {
     if (!std::isfinite(year) || !std::isfinite(month) || !std::isfinite(date))
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     double m = std::floor(month);
     double ym = std::floor(year) + std::floor(m / 12);
-    double monthInYear = Date_Mod(m, 12);
+    double monthInYear = JSDate_Mod(m, 12);
     if (!(monthInYear >= 0 && monthInYear < 12))
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     int mn = int(monthInYear);
-    double leap = mn >= 2 && Date_IsLeapYear(ym) ? 1 : 0;
-    return Date_DayFromYear(ym) + s_MonthStart[mn] + leap + std::floor(date) - 1;
+    double leap = mn >= 2 && JSDate_IsLeapYear(ym) ? 1 : 0;
+    return JSDate_DayFromYear(ym) + s_MonthStart[mn] + leap + std::floor(date) - 1;
 }
 
-double Date_MakeDate(double day, double time)
+double JSDate_MakeDate(double day, double time)
 {
     if (!std::isfinite(day) || !std::isfinite(time))
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     return day * DATE_MS_PER_DAY + time;
 }
 
-double Date_TimeClip(double t)
+double JSDate_TimeClip(double t)
 {
     if (!std::isfinite(t) || std::fabs(t) > DATE_TIME_LIMIT)
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     return std::floor(t);
 }
 
-double Date_Now()
+double JSDate_Now()
 {
     return double(std::time(nullptr)) * 1000.0;
 }
 
 // Reads `count` decimal digits into value; false (cursor unmoved) when they are not all there.
-static bool Date_Digits(const char** cursor, int count, int* value)
+static bool JSDate_Digits(const char** cursor, int count, int* value)
 {
     int v = 0;
     for (int i = 0; i < count; i++) {
@@ -156,38 +156,38 @@ static bool Date_Digits(const char** cursor, int count, int* value)
 }
 
 // A mark character followed by `count` digits.
-static bool Date_Field(const char** cursor, char mark, int count, int* value)
+static bool JSDate_Field(const char** cursor, char mark, int count, int* value)
 {
     if (**cursor != mark)
         return false;
     const char* p = *cursor + 1;
-    if (!Date_Digits(&p, count, value))
+    if (!JSDate_Digits(&p, count, value))
         return false;
     *cursor = p;
     return true;
 }
 
-double Date_Parse(const char* text)
+double JSDate_Parse(const char* text)
 {
     const char* p = text ? text : "";
     int year = 1970, month = 1, day = 1, hours = 0, minutes = 0, seconds = 0, ms = 0;
     int offsetHours = 0, offsetMinutes = 0, sign = 1;
-    if (!Date_Digits(&p, 4, &year))
+    if (!JSDate_Digits(&p, 4, &year))
         return 0;
-    if (Date_Field(&p, '-', 2, &month) && Date_Field(&p, '-', 2, &day) && Date_Field(&p, 'T', 2, &hours)
-        && Date_Field(&p, ':', 2, &minutes) && Date_Field(&p, ':', 2, &seconds) && Date_Field(&p, ':', 3, &ms)
+    if (JSDate_Field(&p, '-', 2, &month) && JSDate_Field(&p, '-', 2, &day) && JSDate_Field(&p, 'T', 2, &hours)
+        && JSDate_Field(&p, ':', 2, &minutes) && JSDate_Field(&p, ':', 2, &seconds) && JSDate_Field(&p, ':', 3, &ms)
         && (*p == '+' || *p == '-')) {
         sign = *p == '-' ? -1 : 1;
         p++;
-        if (Date_Digits(&p, 2, &offsetHours))
-            Date_Field(&p, ':', 2, &offsetMinutes);
+        if (JSDate_Digits(&p, 2, &offsetHours))
+            JSDate_Field(&p, ':', 2, &offsetMinutes);
     }
-    double t = Date_MakeDate(Date_MakeDay(year, month - 1, day), Date_MakeTime(hours, minutes, seconds, ms));
+    double t = JSDate_MakeDate(JSDate_MakeDay(year, month - 1, day), JSDate_MakeTime(hours, minutes, seconds, ms));
     return t + sign * (offsetHours * 3600000.0 + offsetMinutes * 60000.0);
 }
 
 // A year from 0 to 99 means 1900 + year.
-static double Date_FullYear(double year)
+static double JSDate_FullYear(double year)
 {
     double y = std::floor(year);
     return y >= 0 && y <= 99 ? 1900 + y : year;
@@ -195,16 +195,16 @@ static double Date_FullYear(double year)
 
 // The time value of components in args (year, month, date, hours, minutes, seconds, ms), each
 // through the real argument conversion; date defaults to 1, the others to 0.
-static double Date_FromComponents(int argc, RValue* args)
+static double JSDate_FromComponents(int argc, RValue* args)
 {
     double c[7] = {0, 0, 1, 0, 0, 0, 0};
     for (int i = 0; i < argc && i < 7; i++)
         c[i] = ZyGetReal(args, i);
-    return Date_TimeClip(
-        Date_MakeDate(Date_MakeDay(Date_FullYear(c[0]), c[1], c[2]), Date_MakeTime(c[3], c[4], c[5], c[6])));
+    return JSDate_TimeClip(
+        JSDate_MakeDate(JSDate_MakeDay(JSDate_FullYear(c[0]), c[1], c[2]), JSDate_MakeTime(c[3], c[4], c[5], c[6])));
 }
 
-static ZyObjectBase* Date_NewObject(double t)
+static ZyObjectBase* JSDate_NewObject(double t)
 {
     ZyObjectBase* date = JS_NewPlainObject();
     GCContextScope keep(date);
@@ -220,19 +220,19 @@ int JS_Date_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* self, i
     (void)function, (void)self;
     double t;
     if (argc == 0) {
-        t = Date_Now();
+        t = JSDate_Now();
     } else if (argc == 1) {
         if (RValue_Kind(&args[0]) == VALUE_STRING)
-            t = Date_Parse(args[0].str && args[0].str->text ? args[0].str->text : "");
+            t = JSDate_Parse(args[0].str && args[0].str->text ? args[0].str->text : "");
         else
             t = ZyGetReal(args, 0); // one number is kept as it is, unclipped
     } else {
-        t = Date_FromComponents(argc, args);
+        t = JSDate_FromComponents(argc, args);
         if (JS_ExceptionActive)
             t = 0;
     }
     RValue_Release(out);
-    out->obj = Date_NewObject(t);
+    out->obj = JSDate_NewObject(t);
     out->kind = VALUE_OBJECT;
     return JS_HandlerFound ? 2 : 0;
 }
@@ -256,7 +256,7 @@ void F_JS_Date(RValue& result, CInstance* self, CInstance* other, int argc, RVal
         JS_ThrowTypeError("NoMessage");
 }
 
-static void Date_SetReal(RValue& result, double x)
+static void JSDate_SetReal(RValue& result, double x)
 {
     RValue_Release(&result);
     result.real = x;
@@ -266,22 +266,22 @@ static void Date_SetReal(RValue& result, double x)
 void F_JS_Date_now(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other, (void)argc, (void)args;
-    Date_SetReal(result, Date_Now());
+    JSDate_SetReal(result, JSDate_Now());
 }
 
 void F_JS_Date_UTC(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    Date_SetReal(result, Date_FromComponents(argc, args));
+    JSDate_SetReal(result, JSDate_FromComponents(argc, args));
 }
 
 void F_JS_Date_parse(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
     char* text = argc > 0 ? RValue_ToNewText(&args[0]) : nullptr;
-    double t = Date_Parse(text ? text : "");
+    double t = JSDate_Parse(text ? text : "");
     MemoryManager::Free(text);
-    Date_SetReal(result, t);
+    JSDate_SetReal(result, t);
 }
 
 void F_JS_Date_toISOString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -290,8 +290,8 @@ void F_JS_Date_toISOString(RValue& result, CInstance* self, CInstance* other, in
     auto* object = reinterpret_cast<ZyObjectBase*>(self);
     RValue cell = {{0}, 0, VALUE_UNSET};
     if (object)
-        JS_GetOwnProperty(object, &cell, "[[PrimitiveValue]]");
-    double t = JS_NotANumber();
+        PropertyHooks_GetOwnProperty(object, &cell, "[[PrimitiveValue]]");
+    double t = NumberConvert_NotANumber();
     switch (RValue_Kind(&cell)) {
     case VALUE_REAL:
     case VALUE_BOOL: t = cell.real; break;
@@ -305,10 +305,10 @@ void F_JS_Date_toISOString(RValue& result, CInstance* self, CInstance* other, in
         return;
     }
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", int(Date_YearFromTime(t)),
-                  Date_MonthFromTime(t) + 1, Date_DateFromTime(t), int(Date_Mod(std::floor(t / 3600000.0), 24)),
-                  int(Date_Mod(std::floor(t / 60000.0), 60)), int(Date_Mod(std::floor(t / 1000.0), 60)),
-                  int(Date_Mod(std::floor(t), 1000)));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", int(JSDate_YearFromTime(t)),
+                  JSDate_MonthFromTime(t) + 1, JSDate_DateFromTime(t), int(JSDate_Mod(std::floor(t / 3600000.0), 24)),
+                  int(JSDate_Mod(std::floor(t / 60000.0), 60)), int(JSDate_Mod(std::floor(t / 1000.0), 60)),
+                  int(JSDate_Mod(std::floor(t), 1000)));
     RValue_Release(&result);
     RValue_InitString(&result, text);
 }

@@ -14,23 +14,23 @@ constexpr double DATE_MS_PER_DAY = 86400000.0;
 constexpr double DATE_TIME_LIMIT = 8.64e15;
 
 // The date arithmetic of the script-object runtime; mod is floored.
-double Date_Day(double t);
-double Date_DayFromYear(double year);
-double Date_TimeFromYear(double year);
+double JSDate_Day(double t);
+double JSDate_DayFromYear(double year);
+double JSDate_TimeFromYear(double year);
 // Closed form: the estimate from the mean year, corrected by whole years. t finite.
-double Date_YearFromTime(double t);
-bool Date_InLeapYear(double t);
-int Date_MonthFromTime(double t);
-int Date_DateFromTime(double t);
-double Date_MakeTime(double hours, double minutes, double seconds, double ms);
-double Date_MakeDay(double year, double month, double date);
-double Date_MakeDate(double day, double time);
-double Date_TimeClip(double t);
+double JSDate_YearFromTime(double t);
+bool JSDate_InLeapYear(double t);
+int JSDate_MonthFromTime(double t);
+int JSDate_DateFromTime(double t);
+double JSDate_MakeTime(double hours, double minutes, double seconds, double ms);
+double JSDate_MakeDay(double year, double month, double date);
+double JSDate_MakeDate(double day, double time);
+double JSDate_TimeClip(double t);
 // The time value of "parse": "YYYY-MM-DDTHH:MM:SS:mmm+HH:MM", each field read only after all
 // before it; missing fields keep their defaults, a text without four leading digits gives 0.
-double Date_Parse(const char* text);
+double JSDate_Parse(const char* text);
 // The current time in whole seconds, times 1000.
-double Date_Now();
+double JSDate_Now();
 
 // The construct callback of Date: out becomes a new Date object. 0, or 2 with an exception under way.
 int JS_Date_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args);

@@ -13,7 +13,7 @@
 #include "object/js_get_put.h"
 #include "script/runtime_error.h"
 
-static bool Default_IsPrimitive(const RValue* v)
+static bool DefaultValue_IsPrimitive(const RValue* v)
 {
     switch (RValue_Kind(v)) {
     case VALUE_REAL:
@@ -28,7 +28,7 @@ static bool Default_IsPrimitive(const RValue* v)
 }
 
 // 0 with the primitive, 1 when the method is missing or gives none, 2 when it threw.
-static int Default_Try(ZyObjectBase* object, RValue* out, const char* name)
+static int DefaultValue_Try(ZyObjectBase* object, RValue* out, const char* name)
 {
     RValue method;
     // Read as scripts read it: a getter's value, not its accessor pair.
@@ -36,7 +36,7 @@ static int Default_Try(ZyObjectBase* object, RValue* out, const char* name)
     uint32_t kind = RValue_Kind(&method);
     if (kind != VALUE_OBJECT || !method.obj || !JS_IsFunctionObject(method.obj)) {
         // Primitives, other objects and absent names are quietly not callable; other kinds say so.
-        if (kind != VALUE_OBJECT && kind != VALUE_UNSET && !Default_IsPrimitive(&method))
+        if (kind != VALUE_OBJECT && kind != VALUE_UNSET && !DefaultValue_IsPrimitive(&method))
             RaiseError("unhandled type for JS_IsCallable %d", int(kind));
         return JS_FAILED;
     }
@@ -46,7 +46,7 @@ static int Default_Try(ZyObjectBase* object, RValue* out, const char* name)
         RValue_Release(&result);
         return JS_THROWN;
     }
-    if (Default_IsPrimitive(&result)) {
+    if (DefaultValue_IsPrimitive(&result)) {
         *out = result;
         return JS_DONE;
     }
@@ -61,8 +61,8 @@ int JS_Object_DefaultValue(ZyObjectBase* object, RValue* out, int hint)
         stringFirst = object->m_className && std::strcmp(object->m_className, "Date") == 0;
     const char* first = stringFirst ? "toString" : "valueOf";
     const char* second = stringFirst ? "valueOf" : "toString";
-    int code = Default_Try(object, out, first);
+    int code = DefaultValue_Try(object, out, first);
     if (code != JS_FAILED)
         return code;
-    return Default_Try(object, out, second);
+    return DefaultValue_Try(object, out, second);
 }

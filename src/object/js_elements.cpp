@@ -75,7 +75,7 @@ static bool Elements_ClassIs(const ZyObjectBase* object, const char* name)
 void JS_Array_GetOwn(ZyObjectBase* array, RValue* out, const char* name)
 {
     uint64_t index;
-    if (!JS_IndexName(name, &index)) {
+    if (!PropertyHooks_IndexName(name, &index)) {
         JS_GetOwnPropertyDefault(array, out, name);
         return;
     }
@@ -93,7 +93,7 @@ int JS_Array_DefineOwn(ZyObjectBase* array, const char* name, RValue* descriptor
 {
     uint64_t index;
     ZyObjectBase* store = Object_ReservedObject(array, PROPERTY_CELL_ELEMENTS);
-    if (store && Elements_ClassIs(array, "Array") && JS_IndexName(name, &index) && index < 0x80000000ull) {
+    if (store && Elements_ClassIs(array, "Array") && PropertyHooks_IndexName(name, &index) && index < 0x80000000ull) {
         if (!JS_Array_SetElement(store, uint32_t(index), descriptor))
             JS_ThrowRangeError("NoMessage");
         else
@@ -108,7 +108,8 @@ void JS_Arguments_GetOwn(ZyObjectBase* arguments, RValue* out, const char* name)
 {
     uint64_t index;
     ZyObjectBase* store = Object_ReservedObject(arguments, PROPERTY_CELL_ELEMENTS);
-    if (name[0] != '\0' && JS_IndexName(name, &index) && store && store->m_slots && index < store->m_slotCount) {
+    if (name[0] != '\0' && PropertyHooks_IndexName(name, &index) && store && store->m_slots
+        && index < store->m_slotCount) {
         *out = store->m_slots[index];
         return;
     }
@@ -136,7 +137,7 @@ void JS_NewArgumentsObject(RValue* out, ZyObjectBase* function, int n, const RVa
     }
     uint32_t count = uint32_t(declared) > uint32_t(n) ? uint32_t(declared) : uint32_t(n);
     ZyObjectBase* store = JS_NewElementStore(count, VALUE_UNDEFINED);
-    Object_SetReservedObject(arguments, PROPERTY_CELL_ELEMENTS, store, 0);
+    PropertyMap_SetReservedObject(arguments, PROPERTY_CELL_ELEMENTS, store, 0);
     {
         GCContextScope keepStore(store);
         for (int i = n - 1; i >= 0; i--) {

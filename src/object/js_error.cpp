@@ -41,7 +41,7 @@ void JS_NewErrorObject(const char* kindName, ZyObjectBase* prototype, RValue* re
     error->AddString("callstack", VM_GetCallStackText(), 0);
     ZyObjectBase* holder = JS_NewPlainObject();
     holder->AddObject("constructor", error, 6);
-    Object_SetReservedObject(error, PROPERTY_CELL_INSTANCE_PROTOTYPE, holder, 0);
+    PropertyMap_SetReservedObject(error, PROPERTY_CELL_INSTANCE_PROTOTYPE, holder, 0);
     RValue_Release(result);
     result->obj = error;
     result->flags = 0;
@@ -49,7 +49,7 @@ void JS_NewErrorObject(const char* kindName, ZyObjectBase* prototype, RValue* re
 }
 
 // "new" of an error kind runs the kind's own constructor, as calling it does.
-static int Error_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* other, int argc, RValue* args)
+static int JSError_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* other, int argc, RValue* args)
 {
     static_cast<CScriptRef*>(function)->m_builtin(*out, nullptr, reinterpret_cast<CInstance*>(other), argc, args);
     return JS_HandlerFound ? 2 : 0;
@@ -68,8 +68,8 @@ ZyObjectBase* JS_DefineErrorKind(const char* kindName,
     prototype->AddString("message", "", 6);
     prototype->AddObject("toString", JS_NewBuiltinFunction(F_JS_Error_toString, 0, false), 6);
     ZyObjectBase* function = JS_NewBuiltinFunction(constructor, 0, true);
-    static_cast<CScriptRef*>(function)->m_constructHandler = Error_Construct;
-    Object_SetReservedObject(function, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
+    static_cast<CScriptRef*>(function)->m_constructHandler = JSError_Construct;
+    PropertyMap_SetReservedObject(function, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
     prototype->AddObject("constructor", function, 0);
     *holder = prototype;
     return function;
@@ -87,7 +87,7 @@ void JS_DefineErrorKinds()
 }
 
 // The property read with its getter and converted to a string; a code other than 0 on failure.
-static int Error_Text(ZyObjectBase* error, const char* name, RValue* text)
+static int JSError_Text(ZyObjectBase* error, const char* name, RValue* text)
 {
     RValue cell;
     JS_Get(error, &cell, name);
@@ -99,7 +99,7 @@ static int Error_Text(ZyObjectBase* error, const char* name, RValue* text)
     return F_JS_ToString(text, &cell);
 }
 
-static const char* Error_Chars(const RValue* text)
+static const char* JSError_Chars(const RValue* text)
 {
     return text->str && text->str->text ? text->str->text : "";
 }
@@ -113,13 +113,13 @@ void F_JS_Error_toString(RValue& result, CInstance* self, CInstance* other, int 
         return;
     }
     RValue name = {{0}, 0, VALUE_UNDEFINED}, message = {{0}, 0, VALUE_UNDEFINED};
-    if (Error_Text(error, "name", &name) != JS_DONE || Error_Text(error, "message", &message) != JS_DONE) {
+    if (JSError_Text(error, "name", &name) != JS_DONE || JSError_Text(error, "message", &message) != JS_DONE) {
         RValue_Release(&name);
         RValue_Release(&message);
         return;
     }
-    const char* n = Error_Chars(&name);
-    const char* m = Error_Chars(&message);
+    const char* n = JSError_Chars(&name);
+    const char* m = JSError_Chars(&message);
     RValue_Release(&result);
     if (n[0] && m[0]) {
         char* joined = String_Concat(n, ": ");

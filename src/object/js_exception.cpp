@@ -82,7 +82,7 @@ static const char* Exception_FallbackText(const RValue* value)
 {
     if (RValue_Kind(value) == VALUE_OBJECT && value->obj) {
         RValue message;
-        JS_GetOwnProperty(value->obj, &message, "message");
+        PropertyHooks_GetOwnProperty(value->obj, &message, "message");
         if (RValue_Kind(&message) == VALUE_STRING && message.str && message.str->text)
             return message.str->text;
     }
@@ -109,7 +109,7 @@ static void Exception_UncaughtText(char* message, size_t size)
     char* callstack = nullptr;
     if (JS_ExceptionValue.kind == VALUE_OBJECT && JS_ExceptionValue.obj) {
         RValue cell;
-        JS_GetOwnProperty(JS_ExceptionValue.obj, &cell, "callstack");
+        PropertyHooks_GetOwnProperty(JS_ExceptionValue.obj, &cell, "callstack");
         if (RValue_Kind(&cell) != VALUE_UNSET)
             callstack = RValue_ToNewText(&cell);
     }

@@ -118,7 +118,7 @@ static int32_t Function_ListLength(ZyObjectBase* list)
     else if (kind == VALUE_UNSET)
         n = 0;
     else
-        n = JS_ValueToNumber(&length);
+        n = NumberConvert_ValueToNumber(&length);
     if (!(n > 0))
         return 0;
     n = std::trunc(n);
@@ -202,7 +202,7 @@ static void Function_ThrowNoMessage(RValue& result, CInstance* self, CInstance* 
 static int Function_BoundCall(ZyObjectBase* function, RValue* out, ZyObjectBase* self, int argc, RValue* args)
 {
     RValue target;
-    JS_GetOwnProperty(function, &target, "[[TargetFunction]]");
+    PropertyHooks_GetOwnProperty(function, &target, "[[TargetFunction]]");
     if (RValue_Kind(&target) != VALUE_OBJECT || !target.obj || !JS_IsFunctionObject(target.obj))
         return 0;
     return JS_CallFunction(self, self, out, target.obj, argc, args);

@@ -29,7 +29,7 @@ static bool GetPut_HalfPresent(const RValue* pair, int half)
 
 void JS_GetByIdThroughHooks(ZyObjectBase* object, RValue* out, int32_t id)
 {
-    JS_GetPropertyById(object, out, id);
+    PropertyHooks_GetPropertyById(object, out, id);
     if (!GetPut_IsPair(out))
         return;
     RValue pair = *out;
@@ -48,7 +48,7 @@ void JS_Get(ZyObjectBase* object, RValue* out, const char* name)
 bool JS_CanPutById(ZyObjectBase* object, int32_t id)
 {
     RValue own;
-    JS_GetOwnPropertyById(object, &own, id);
+    PropertyHooks_GetOwnPropertyById(object, &own, id);
     uint32_t kind = RValue_Kind(&own);
     if (kind != VALUE_UNSET && kind != VALUE_UNDEFINED) {
         if (GetPut_IsPair(&own))
@@ -58,7 +58,7 @@ bool JS_CanPutById(ZyObjectBase* object, int32_t id)
     if (!object->m_prototype)
         return object->IsExtensible();
     RValue found;
-    JS_GetPropertyById(object, &found, id);
+    PropertyHooks_GetPropertyById(object, &found, id);
     kind = RValue_Kind(&found);
     if (kind == VALUE_UNSET || kind == VALUE_UNDEFINED || GetPut_IsPair(&found))
         return object->IsExtensible();
@@ -83,7 +83,7 @@ void JS_PutByIdThroughHooks(ZyObjectBase* object, const RValue* value, int32_t i
         return;
     }
     RValue own;
-    JS_GetOwnPropertyById(object, &own, id);
+    PropertyHooks_GetOwnPropertyById(object, &own, id);
     uint32_t kind = RValue_Kind(&own);
     RValue descriptor = *value;
     if (kind != VALUE_UNSET && !GetPut_IsPair(&own)) {
@@ -93,17 +93,17 @@ void JS_PutByIdThroughHooks(ZyObjectBase* object, const RValue* value, int32_t i
         else if (GetPut_ClassIs(object, "Arguments"))
             JS_Arguments_PutIndexed(object, &descriptor, Code_Variable_GetName(nullptr, 0, id));
         else
-            JS_DefineOwnPropertyById(object, id, &descriptor, throwOnReject);
+            PropertyHooks_DefineOwnPropertyById(object, id, &descriptor, throwOnReject);
         return;
     }
     RValue found;
-    JS_GetPropertyById(object, &found, id);
+    PropertyHooks_GetPropertyById(object, &found, id);
     if (GetPut_IsPair(&found)) {
         JS_CallAccessorSetter(object, value, &found);
         return;
     }
     descriptor.flags = PROPERTY_ALL;
-    JS_DefineOwnPropertyById(object, id, &descriptor, throwOnReject);
+    PropertyHooks_DefineOwnPropertyById(object, id, &descriptor, throwOnReject);
 }
 
 void JS_Put(ZyObjectBase* object, const RValue* value, const char* name, bool throwOnReject)
@@ -114,7 +114,7 @@ void JS_Put(ZyObjectBase* object, const RValue* value, const char* name, bool th
 void JS_Array_PutIndexed(ZyObjectBase* array, RValue* descriptor, const char* name)
 {
     uint64_t index;
-    if (!JS_IndexName(name, &index) || !GetPut_ClassIs(array, "Array") || index >= 0x80000000ull) {
+    if (!PropertyHooks_IndexName(name, &index) || !GetPut_ClassIs(array, "Array") || index >= 0x80000000ull) {
         JS_DefineOwnProperty(array, name, descriptor, false);
         return;
     }
@@ -128,7 +128,7 @@ void JS_Arguments_PutIndexed(ZyObjectBase* arguments, RValue* descriptor, const 
     GCContextScope keep(arguments);
     uint64_t index;
     ZyObjectBase* store = Object_ReservedObject(arguments, PROPERTY_CELL_ELEMENTS);
-    if (!JS_IndexName(name, &index) || !store || !store->m_slots || index >= store->m_slotCount) {
+    if (!PropertyHooks_IndexName(name, &index) || !store || !store->m_slots || index >= store->m_slotCount) {
         JS_DefineOwnProperty(arguments, name, descriptor, false);
         return;
     }

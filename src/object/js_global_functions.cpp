@@ -42,7 +42,7 @@ static double Global_Number(int argc, RValue* args)
     case VALUE_REAL:
         return n.real;
     default:
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     }
 }
 
@@ -112,12 +112,12 @@ static double Global_ParseInt(const char* s, int32_t radix)
             radix = 16;
         }
     } else if (radix < 2 || radix > 36) {
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     } else if (radix == 16 && Global_HexPrefix(s)) {
         s += 2;
     }
     if (Global_DigitValue(*s) >= radix)
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     uint32_t v = 0;
     for (; Global_DigitValue(*s) < radix; ++s)
         v = v * uint32_t(radix) + uint32_t(Global_DigitValue(*s));
@@ -128,7 +128,7 @@ void F_JS_parseInt(RValue& result, CInstance* self, CInstance* other, int argc, 
 {
     (void)self, (void)other;
     if (argc < 1) {
-        Global_SetReal(result, JS_NotANumber());
+        Global_SetReal(result, NumberConvert_NotANumber());
         return;
     }
     RValue text = {{0}, 0, VALUE_UNDEFINED};
@@ -154,14 +154,14 @@ static double Global_ParseFloat(const char* s)
         ++s;
     locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     if (!c)
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     char* end = nullptr;
     errno = 0;
     double x = strtod_l(s, &end, c);
     int error = errno;
     freelocale(c);
     if (end == s || (error == ERANGE && std::isinf(x)))
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     return x;
 }
 
@@ -169,7 +169,7 @@ void F_JS_parseFloat(RValue& result, CInstance* self, CInstance* other, int argc
 {
     (void)self, (void)other;
     if (argc < 1) {
-        Global_SetReal(result, JS_NotANumber());
+        Global_SetReal(result, NumberConvert_NotANumber());
         return;
     }
     RValue text = {{0}, 0, VALUE_UNDEFINED};

@@ -171,7 +171,7 @@ void F_JS_ScriptRef(RValue& result, CInstance* self, CInstance* other, int argc,
     function->AddInt("length", code ? code->m_argCount : 0, 0);
     function->m_constructHandler = Entry_ConstructScriptFunction;
     ZyObjectBase* prototype = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-    Object_SetReservedObject(function, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
+    PropertyMap_SetReservedObject(function, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
     prototype->m_className = "FunctionPrototype";
     prototype->m_prototype = g_JSObjectPrototype;
     prototype->m_getHook = JS_GetOwnPropertyDefault;

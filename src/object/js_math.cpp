@@ -15,7 +15,7 @@
 #include "object/js_convert.h"
 #include "object/js_object.h"
 
-static void Math_SetResult(RValue& result, double x)
+static void JSMath_SetResult(RValue& result, double x)
 {
     RValue_Release(&result);
     result.real = x;
@@ -24,7 +24,7 @@ static void Math_SetResult(RValue& result, double x)
 
 // ToNumber of the argument as a double; false, after a TypeError "NoMessage" for a failed
 // conversion, when the function must end.
-static bool Math_Number(const RValue* value, double* x)
+static bool JSMath_Number(const RValue* value, double* x)
 {
     RValue n = {{0}, 0, VALUE_UNDEFINED};
     int code = F_JS_ToNumber(&n, value, 0);
@@ -36,22 +36,22 @@ static bool Math_Number(const RValue* value, double* x)
     return true;
 }
 
-static void Math_Unary(RValue& result, int argc, RValue* args, double (*f)(double))
+static void JSMath_Unary(RValue& result, int argc, RValue* args, double (*f)(double))
 {
     if (argc < 1) {
-        Math_SetResult(result, JS_NotANumber());
+        JSMath_SetResult(result, NumberConvert_NotANumber());
         return;
     }
     double x;
-    if (Math_Number(&args[0], &x))
-        Math_SetResult(result, f(x));
+    if (JSMath_Number(&args[0], &x))
+        JSMath_SetResult(result, f(x));
 }
 
 #define MATH_UNARY(name, f)                                                                                      \
     void F_JS_Math_##name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)              \
     {                                                                                                            \
         (void)self, (void)other;                                                                                 \
-        Math_Unary(result, argc, args, [](double x) { return f(x); });                                           \
+        JSMath_Unary(result, argc, args, [](double x) { return f(x); });                                           \
     }
 
 MATH_UNARY(abs, std::fabs)
@@ -78,7 +78,7 @@ double JS_MathRound(double x)
 }
 
 // The exponent truncated to int32 equals it and is odd.
-static bool Math_OddInteger(double y)
+static bool JSMath_OddInteger(double y)
 {
     int32_t t = JS_DoubleToInt32(y);
     return double(t) == y && (t & 1) != 0;
@@ -88,32 +88,32 @@ double JS_MathPow(double base, double exponent)
 {
     const double inf = HUGE_VAL;
     if (std::isnan(exponent))
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     if (exponent == 0)
         return 1.0;
     if (std::isnan(base))
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     double a = std::fabs(base);
     if (exponent == inf)
-        return a > 1 ? inf : a == 1 ? JS_NotANumber() : 0.0;
+        return a > 1 ? inf : a == 1 ? NumberConvert_NotANumber() : 0.0;
     if (exponent == -inf)
-        return a > 1 ? 0.0 : a == 1 ? JS_NotANumber() : inf;
+        return a > 1 ? 0.0 : a == 1 ? NumberConvert_NotANumber() : inf;
     if (base == inf)
         return exponent > 0 ? inf : 0.0;
     if (base == -inf) {
         if (exponent > 0)
-            return Math_OddInteger(exponent) ? -inf : inf;
-        return Math_OddInteger(exponent) ? -0.0 : 0.0;
+            return JSMath_OddInteger(exponent) ? -inf : inf;
+        return JSMath_OddInteger(exponent) ? -0.0 : 0.0;
     }
     if (base == 0 && !std::signbit(base))
         return exponent > 0 ? 0.0 : inf;
     if (base == 0) {
         if (exponent > 0)
-            return Math_OddInteger(exponent) ? -0.0 : 0.0;
-        return Math_OddInteger(exponent) ? -inf : inf;
+            return JSMath_OddInteger(exponent) ? -0.0 : 0.0;
+        return JSMath_OddInteger(exponent) ? -inf : inf;
     }
     if (base < 0 && exponent != std::trunc(exponent))
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     return std::pow(base, exponent);
 }
 
@@ -121,57 +121,57 @@ void F_JS_Math_atan2(RValue& result, CInstance* self, CInstance* other, int argc
 {
     (void)self, (void)other;
     if (argc < 2) {
-        Math_SetResult(result, JS_NotANumber());
+        JSMath_SetResult(result, NumberConvert_NotANumber());
         return;
     }
     double y, x;
-    if (Math_Number(&args[0], &y) && Math_Number(&args[1], &x))
-        Math_SetResult(result, std::atan2(y, x));
+    if (JSMath_Number(&args[0], &y) && JSMath_Number(&args[1], &x))
+        JSMath_SetResult(result, std::atan2(y, x));
 }
 
 void F_JS_Math_pow(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
     if (argc < 2) {
-        Math_SetResult(result, JS_NotANumber());
+        JSMath_SetResult(result, NumberConvert_NotANumber());
         return;
     }
     double exponent, base;
-    if (Math_Number(&args[1], &exponent) && Math_Number(&args[0], &base))
-        Math_SetResult(result, JS_MathPow(base, exponent));
+    if (JSMath_Number(&args[1], &exponent) && JSMath_Number(&args[0], &base))
+        JSMath_SetResult(result, JS_MathPow(base, exponent));
 }
 
-static void Math_Extreme(RValue& result, int argc, RValue* args, bool largest)
+static void JSMath_Extreme(RValue& result, int argc, RValue* args, bool largest)
 {
     double best = largest ? -HUGE_VAL : HUGE_VAL;
     for (int i = 0; i < argc; i++) {
         double x;
-        if (!Math_Number(&args[i], &x))
+        if (!JSMath_Number(&args[i], &x))
             return;
         if (std::isnan(best))
             continue;
         if (std::isnan(x) || (largest ? x > best : x < best))
             best = x;
     }
-    Math_SetResult(result, best);
+    JSMath_SetResult(result, best);
 }
 
 void F_JS_Math_max(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    Math_Extreme(result, argc, args, true);
+    JSMath_Extreme(result, argc, args, true);
 }
 
 void F_JS_Math_min(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    Math_Extreme(result, argc, args, false);
+    JSMath_Extreme(result, argc, args, false);
 }
 
 void F_JS_Math_random(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other, (void)argc, (void)args;
-    Math_SetResult(result, Random_Real(1.0));
+    JSMath_SetResult(result, Random_Real(1.0));
 }
 
 static const struct {

@@ -9,7 +9,7 @@
 #include "script/builtin_table.h"
 #include "script/script.h"
 
-static void Method_SetUndefined(RValue* out)
+static void JSMethodValue_SetUndefined(RValue* out)
 {
     out->v64 = 0;
     out->flags = 0;
@@ -18,14 +18,14 @@ static void Method_SetUndefined(RValue* out)
 
 void JS_MethodOfFunctionIndex(RValue* out, int32_t n)
 {
-    Method_SetUndefined(out);
+    JSMethodValue_SetUndefined(out);
     int32_t row;
     BuiltinFunction method = nullptr;
     if (Code_Function_Find("method", &row))
         Function_GetInfo(row, nullptr, &method, nullptr);
     if (method) {
         RValue args[2];
-        Method_SetUndefined(&args[0]);
+        JSMethodValue_SetUndefined(&args[0]);
         args[1].v64 = 0;
         args[1].real = n;
         args[1].flags = 0;

@@ -29,7 +29,7 @@ static bool Number_Primitive(ZyObjectBase* object, RValue* out)
 {
     if (!object)
         return false;
-    JS_GetOwnProperty(object, out, "[[PrimitiveValue]]");
+    PropertyHooks_GetOwnProperty(object, out, "[[PrimitiveValue]]");
     return RValue_Kind(out) != VALUE_UNSET;
 }
 

@@ -23,7 +23,7 @@
 #include "object/js_wrapper.h"
 #include "script/runtime_error.h"
 
-static void Object_SetResult(RValue& result, ZyObjectBase* object)
+static void ObjectFunctions_SetResult(RValue& result, ZyObjectBase* object)
 {
     RValue_Release(&result);
     result.obj = object;
@@ -31,7 +31,7 @@ static void Object_SetResult(RValue& result, ZyObjectBase* object)
     result.kind = VALUE_OBJECT;
 }
 
-static void Object_SetBool(RValue& result, bool b)
+static void ObjectFunctions_SetBool(RValue& result, bool b)
 {
     RValue_Release(&result);
     result.real = b ? 1.0 : 0.0;
@@ -40,7 +40,7 @@ static void Object_SetBool(RValue& result, bool b)
 }
 
 // Argument 0 as an object; null after the TypeError when it is missing or no object.
-static ZyObjectBase* Object_Argument(int argc, RValue* args)
+static ZyObjectBase* ObjectFunctions_Argument(int argc, RValue* args)
 {
     if (argc > 0 && RValue_Kind(&args[0]) == VALUE_OBJECT && args[0].obj)
         return args[0].obj;
@@ -49,25 +49,25 @@ static ZyObjectBase* Object_Argument(int argc, RValue* args)
 }
 
 // The own cell of the name through the object's nearest GetOwn hook.
-static void Object_GetOwn(ZyObjectBase* object, RValue* out, const char* name)
+static void ObjectFunctions_GetOwn(ZyObjectBase* object, RValue* out, const char* name)
 {
-    JS_GetOwnProperty(object, out, name);
+    PropertyHooks_GetOwnProperty(object, out, name);
 }
 
-static int Object_Define(ZyObjectBase* object, const char* name, RValue* descriptor)
+static int ObjectFunctions_Define(ZyObjectBase* object, const char* name, RValue* descriptor)
 {
-    ZyDefineOwnHook hook = JS_FindDefineOwnHook(object);
+    ZyDefineOwnHook hook = PropertyHooks_FindDefineOwnHook(object);
     return (hook ? hook : JS_DefineOwnPropertyDefault)(object, name, descriptor, true);
 }
 
 // Argument i converted to a string in out; the conversion's code.
-static int Object_NameArgument(int argc, RValue* args, int i, RValue* out)
+static int ObjectFunctions_NameArgument(int argc, RValue* args, int i, RValue* out)
 {
     RValue undefined = {{0}, 0, VALUE_UNDEFINED};
     return F_JS_ToString(out, i < argc ? &args[i] : &undefined);
 }
 
-static const char* Object_Chars(const RValue* text)
+static const char* ObjectFunctions_Chars(const RValue* text)
 {
     return text->str && text->str->text ? text->str->text : "";
 }
@@ -78,7 +78,7 @@ void F_JS_Object(RValue& result, CInstance* self, CInstance* other, int argc, RV
     uint32_t kind = argc > 0 ? RValue_Kind(&args[0]) : VALUE_UNDEFINED;
     switch (kind) {
     case VALUE_UNDEFINED:
-    case VALUE_NULL: Object_SetResult(result, JS_NewPlainObject()); return;
+    case VALUE_NULL: ObjectFunctions_SetResult(result, JS_NewPlainObject()); return;
     case VALUE_REAL:
     case VALUE_INT32:
     case VALUE_STRING:
@@ -86,7 +86,7 @@ void F_JS_Object(RValue& result, CInstance* self, CInstance* other, int argc, RV
     case VALUE_OBJECT: {
         RValue wrapped = {{0}, 0, VALUE_UNDEFINED};
         if (F_JS_ToObject(&wrapped, &args[0]) == JS_DONE)
-            Object_SetResult(result, wrapped.obj);
+            ObjectFunctions_SetResult(result, wrapped.obj);
         return;
     }
     default: RaiseError("Calling ToObject on an unhandled type %d", int(kind)); return;
@@ -108,36 +108,36 @@ int JS_Object_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* self,
             JS_ThrowTypeError("Could not convert argument to new Object");
             return 0;
         }
-        Object_SetResult(*out, wrapped.obj);
+        ObjectFunctions_SetResult(*out, wrapped.obj);
         return 0;
     }
     case VALUE_OBJECT:
         if (args[0].obj) {
-            Object_SetResult(*out, args[0].obj);
+            ObjectFunctions_SetResult(*out, args[0].obj);
             return 0;
         }
         break;
     default: break;
     }
-    Object_SetResult(*out, JS_NewPlainObject());
+    ObjectFunctions_SetResult(*out, JS_NewPlainObject());
     return 0;
 }
 
 void F_JS_Object_getPrototypeOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    if (ZyObjectBase* object = Object_Argument(argc, args))
-        Object_SetResult(result, object->m_prototype);
+    if (ZyObjectBase* object = ObjectFunctions_Argument(argc, args))
+        ObjectFunctions_SetResult(result, object->m_prototype);
 }
 
 void F_JS_Object_getOwnPropertyDescriptor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    ZyObjectBase* object = Object_Argument(argc, args);
+    ZyObjectBase* object = ObjectFunctions_Argument(argc, args);
     if (!object)
         return;
     RValue name = {{0}, 0, VALUE_UNDEFINED};
-    int code = Object_NameArgument(argc, args, 1, &name);
+    int code = ObjectFunctions_NameArgument(argc, args, 1, &name);
     if (code != JS_DONE) {
         RValue_Release(&name);
         if (code == JS_FAILED)
@@ -145,7 +145,7 @@ void F_JS_Object_getOwnPropertyDescriptor(RValue& result, CInstance* self, CInst
         return;
     }
     RValue cell;
-    Object_GetOwn(object, &cell, Object_Chars(&name));
+    ObjectFunctions_GetOwn(object, &cell, ObjectFunctions_Chars(&name));
     RValue_Release(&name);
     RValue_Release(&result);
     result = RValue{{0}, 0, VALUE_UNDEFINED};
@@ -154,7 +154,7 @@ void F_JS_Object_getOwnPropertyDescriptor(RValue& result, CInstance* self, CInst
 }
 
 // A new Array of the own names the filter lets through.
-static void Object_Names(RValue& result, ZyObjectBase* object, int32_t mask)
+static void ObjectFunctions_Names(RValue& result, ZyObjectBase* object, int32_t mask)
 {
     PropertyIterator it;
     JS_PropertyIterator_Init(&it, object, mask);
@@ -176,25 +176,25 @@ static void Object_Names(RValue& result, ZyObjectBase* object, int32_t mask)
         RValue_Release(&key);
     }
     JS_PropertyIterator_FreeNested(&it);
-    Object_SetResult(result, array.obj);
+    ObjectFunctions_SetResult(result, array.obj);
 }
 
 void F_JS_Object_getOwnPropertyNames(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    if (ZyObjectBase* object = Object_Argument(argc, args))
-        Object_Names(result, object, 0);
+    if (ZyObjectBase* object = ObjectFunctions_Argument(argc, args))
+        ObjectFunctions_Names(result, object, 0);
 }
 
 void F_JS_Object_keys(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    if (ZyObjectBase* object = Object_Argument(argc, args))
-        Object_Names(result, object, 1);
+    if (ZyObjectBase* object = ObjectFunctions_Argument(argc, args))
+        ObjectFunctions_Names(result, object, 1);
 }
 
 // Defines the enumerable own properties of the properties value on the object; false after a throw.
-static bool Object_DefineProperties(ZyObjectBase* object, const RValue* properties)
+static bool ObjectFunctions_DefineProperties(ZyObjectBase* object, const RValue* properties)
 {
     switch (RValue_Kind(properties)) {
     case VALUE_OBJECT:
@@ -231,7 +231,7 @@ static bool Object_DefineProperties(ZyObjectBase* object, const RValue* properti
     RValue key = {{0}, 0, VALUE_UNDEFINED};
     while (JS_PropertyIterator_Next(&it, &key)) {
         RValue value;
-        JS_Get(source, &value, Object_Chars(&key));
+        JS_Get(source, &value, ObjectFunctions_Chars(&key));
         if (RValue_Kind(&value) == VALUE_UNSET) {
             RValue_Release(&key);
             continue;
@@ -250,7 +250,7 @@ static bool Object_DefineProperties(ZyObjectBase* object, const RValue* properti
     }
     JS_PropertyIterator_FreeNested(&it);
     for (PropertyNode* node = list.head; node; node = node->next) {
-        if (Object_Define(object, Object_Chars(&node->name), &node->value) == 2) {
+        if (ObjectFunctions_Define(object, ObjectFunctions_Chars(&node->name), &node->value) == 2) {
             JS_ThrowTypeError("NoMessage");
             return false;
         }
@@ -269,60 +269,60 @@ void F_JS_Object_create(RValue& result, CInstance* self, CInstance* other, int a
     ZyObjectBase* object = JS_NewPlainObject();
     object->m_prototype = kind == VALUE_OBJECT ? args[0].obj : nullptr;
     GC_WriteBarrier(object, object->m_prototype);
-    Object_SetResult(result, object);
+    ObjectFunctions_SetResult(result, object);
     if (argc > 1) {
         GCContextScope keep(object);
-        Object_DefineProperties(object, &args[1]);
+        ObjectFunctions_DefineProperties(object, &args[1]);
     }
 }
 
 void F_JS_Object_defineProperty(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    ZyObjectBase* object = Object_Argument(argc, args);
+    ZyObjectBase* object = ObjectFunctions_Argument(argc, args);
     if (!object)
         return;
     RValue name = {{0}, 0, VALUE_UNDEFINED};
     RValue descriptor = {{0}, 0, VALUE_UNDEFINED};
     RValue undefined = {{0}, 0, VALUE_UNDEFINED};
-    if (Object_NameArgument(argc, args, 1, &name) != JS_DONE
+    if (ObjectFunctions_NameArgument(argc, args, 1, &name) != JS_DONE
         || JS_ToPropertyDescriptor(&descriptor, argc > 2 ? &args[2] : &undefined) != 0) {
         RValue_Release(&name);
         JS_ThrowTypeError("NoMessage");
         return;
     }
-    int code = Object_Define(object, Object_Chars(&name), &descriptor);
+    int code = ObjectFunctions_Define(object, ObjectFunctions_Chars(&name), &descriptor);
     RValue_Release(&name);
     if (code == 2) {
         JS_ThrowTypeError("NoMessage");
         return;
     }
-    Object_SetResult(result, object);
+    ObjectFunctions_SetResult(result, object);
 }
 
 void F_JS_Object_defineProperties(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    ZyObjectBase* object = Object_Argument(argc, args);
+    ZyObjectBase* object = ObjectFunctions_Argument(argc, args);
     if (!object)
         return;
     RValue undefined = {{0}, 0, VALUE_UNDEFINED};
-    if (Object_DefineProperties(object, argc > 1 ? &args[1] : &undefined))
-        Object_SetResult(result, object);
+    if (ObjectFunctions_DefineProperties(object, argc > 1 ? &args[1] : &undefined))
+        ObjectFunctions_SetResult(result, object);
 }
 
 // Clears the bits on every own property, then the extensible flag; false after a throw.
-static bool Object_Restrict(ZyObjectBase* object, uint32_t cleared)
+static bool ObjectFunctions_Restrict(ZyObjectBase* object, uint32_t cleared)
 {
     PropertyIterator it;
     JS_PropertyIterator_Init(&it, object, 0);
     RValue key = {{0}, 0, VALUE_UNDEFINED};
     while (JS_PropertyIterator_Next(&it, &key)) {
         RValue cell;
-        Object_GetOwn(object, &cell, Object_Chars(&key));
+        ObjectFunctions_GetOwn(object, &cell, ObjectFunctions_Chars(&key));
         if (RValue_Kind(&cell) != VALUE_UNSET) {
             cell.flags &= ~cleared;
-            if (JS_DefineOwnPropertyDefault(object, Object_Chars(&key), &cell, true) == 2) {
+            if (JS_DefineOwnPropertyDefault(object, ObjectFunctions_Chars(&key), &cell, true) == 2) {
                 RValue_Release(&key);
                 JS_PropertyIterator_FreeNested(&it);
                 JS_ThrowTypeError("NoMessage");
@@ -339,32 +339,32 @@ static bool Object_Restrict(ZyObjectBase* object, uint32_t cleared)
 void F_JS_Object_seal(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    ZyObjectBase* object = Object_Argument(argc, args);
-    if (object && Object_Restrict(object, PROPERTY_CONFIGURABLE))
-        Object_SetResult(result, object);
+    ZyObjectBase* object = ObjectFunctions_Argument(argc, args);
+    if (object && ObjectFunctions_Restrict(object, PROPERTY_CONFIGURABLE))
+        ObjectFunctions_SetResult(result, object);
 }
 
 void F_JS_Object_freeze(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    ZyObjectBase* object = Object_Argument(argc, args);
-    if (object && Object_Restrict(object, PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE))
-        Object_SetResult(result, object);
+    ZyObjectBase* object = ObjectFunctions_Argument(argc, args);
+    if (object && ObjectFunctions_Restrict(object, PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE))
+        ObjectFunctions_SetResult(result, object);
 }
 
 void F_JS_Object_preventExtensions(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    ZyObjectBase* object = Object_Argument(argc, args);
+    ZyObjectBase* object = ObjectFunctions_Argument(argc, args);
     if (!object)
         return;
     object->m_flags &= ~uint32_t(OBJECT_FLAG_EXTENSIBLE);
-    Object_SetResult(result, object);
+    ObjectFunctions_SetResult(result, object);
 }
 
 // Whether no enumerable own property is configurable (nor, with data, a writable data property),
 // and the object is not extensible.
-static bool Object_IsRestricted(ZyObjectBase* object, bool data)
+static bool ObjectFunctions_IsRestricted(ZyObjectBase* object, bool data)
 {
     PropertyIterator it;
     JS_PropertyIterator_Init(&it, object, 1);
@@ -372,7 +372,7 @@ static bool Object_IsRestricted(ZyObjectBase* object, bool data)
     bool restricted = true;
     while (restricted && JS_PropertyIterator_Next(&it, &key)) {
         RValue cell;
-        Object_GetOwn(object, &cell, Object_Chars(&key));
+        ObjectFunctions_GetOwn(object, &cell, ObjectFunctions_Chars(&key));
         RValue_Release(&key);
         if (cell.flags & PROPERTY_CONFIGURABLE)
             restricted = false;
@@ -386,22 +386,22 @@ static bool Object_IsRestricted(ZyObjectBase* object, bool data)
 void F_JS_Object_isSealed(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    if (ZyObjectBase* object = Object_Argument(argc, args))
-        Object_SetBool(result, Object_IsRestricted(object, false));
+    if (ZyObjectBase* object = ObjectFunctions_Argument(argc, args))
+        ObjectFunctions_SetBool(result, ObjectFunctions_IsRestricted(object, false));
 }
 
 void F_JS_Object_isFrozen(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    if (ZyObjectBase* object = Object_Argument(argc, args))
-        Object_SetBool(result, Object_IsRestricted(object, true));
+    if (ZyObjectBase* object = ObjectFunctions_Argument(argc, args))
+        ObjectFunctions_SetBool(result, ObjectFunctions_IsRestricted(object, true));
 }
 
 void F_JS_Object_isExtensible(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)self, (void)other;
-    if (ZyObjectBase* object = Object_Argument(argc, args))
-        Object_SetBool(result, object->IsExtensible());
+    if (ZyObjectBase* object = ObjectFunctions_Argument(argc, args))
+        ObjectFunctions_SetBool(result, object->IsExtensible());
 }
 
 void F_JS_ObjectPrototype_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -422,7 +422,7 @@ void F_JS_ObjectPrototype_toLocaleString(RValue& result, CInstance* self, CInsta
     auto* object = reinterpret_cast<ZyObjectBase*>(self);
     RValue method = {{0}, 0, VALUE_UNSET};
     for (ZyObjectBase* o = object; o; o = o->m_prototype) {
-        ZyGetOwnHook hook = JS_FindGetOwnHook(o);
+        ZyGetOwnHook hook = PropertyHooks_FindGetOwnHook(o);
         if (!hook)
             continue;
         hook(o, &method, "toString");
@@ -445,21 +445,21 @@ void F_JS_ObjectPrototype_toLocaleString(RValue& result, CInstance* self, CInsta
 void F_JS_ObjectPrototype_valueOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)other, (void)argc, (void)args;
-    Object_SetResult(result, reinterpret_cast<ZyObjectBase*>(self));
+    ObjectFunctions_SetResult(result, reinterpret_cast<ZyObjectBase*>(self));
 }
 
 // The own cell named by argument 0 (unset when missing); false when the name failed to convert.
-static bool Object_OwnByArgument(ZyObjectBase* object, int argc, RValue* args, RValue* cell)
+static bool ObjectFunctions_OwnByArgument(ZyObjectBase* object, int argc, RValue* args, RValue* cell)
 {
     RValue name = {{0}, 0, VALUE_UNDEFINED};
-    int code = Object_NameArgument(argc, args, 0, &name);
+    int code = ObjectFunctions_NameArgument(argc, args, 0, &name);
     if (code != JS_DONE) {
         RValue_Release(&name);
         return false;
     }
     *cell = RValue{{0}, 0, VALUE_UNSET};
     if (object)
-        Object_GetOwn(object, cell, Object_Chars(&name));
+        ObjectFunctions_GetOwn(object, cell, ObjectFunctions_Chars(&name));
     RValue_Release(&name);
     return true;
 }
@@ -468,8 +468,8 @@ void F_JS_ObjectPrototype_hasOwnProperty(RValue& result, CInstance* self, CInsta
 {
     (void)other;
     RValue cell;
-    if (Object_OwnByArgument(reinterpret_cast<ZyObjectBase*>(self), argc, args, &cell))
-        Object_SetBool(result, RValue_Kind(&cell) != VALUE_UNSET);
+    if (ObjectFunctions_OwnByArgument(reinterpret_cast<ZyObjectBase*>(self), argc, args, &cell))
+        ObjectFunctions_SetBool(result, RValue_Kind(&cell) != VALUE_UNSET);
 }
 
 void F_JS_ObjectPrototype_isPrototypeOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -481,7 +481,7 @@ void F_JS_ObjectPrototype_isPrototypeOf(RValue& result, CInstance* self, CInstan
         for (ZyObjectBase* p = args[0].obj->m_prototype; p && !found; p = p->m_prototype)
             found = p == object;
     }
-    Object_SetBool(result, found);
+    ObjectFunctions_SetBool(result, found);
 }
 
 void F_JS_ObjectPrototype_propertyIsEnumerable(RValue& result, CInstance* self, CInstance* other, int argc,
@@ -489,7 +489,7 @@ void F_JS_ObjectPrototype_propertyIsEnumerable(RValue& result, CInstance* self, 
 {
     (void)other;
     RValue cell;
-    if (!Object_OwnByArgument(reinterpret_cast<ZyObjectBase*>(self), argc, args, &cell))
+    if (!ObjectFunctions_OwnByArgument(reinterpret_cast<ZyObjectBase*>(self), argc, args, &cell))
         return;
     uint32_t kind = RValue_Kind(&cell);
     bool enumerable = kind != VALUE_UNSET && kind != VALUE_UNDEFINED && (cell.flags & PROPERTY_ENUMERABLE);

@@ -193,7 +193,7 @@ static void RegExp_SetLastIndex(ZyObjectBase* regexp, double x)
 static bool RegExp_SourceHasAnchor(ZyObjectBase* regexp)
 {
     RValue cell = {{0}, 0, VALUE_UNSET};
-    JS_GetOwnProperty(regexp, &cell, "source");
+    PropertyHooks_GetOwnProperty(regexp, &cell, "source");
     return std::strstr(RegExp_TextOf(&cell), "\\G") != nullptr;
 }
 

@@ -76,7 +76,7 @@ static void Setup_Link(ZyObjectBase* constructor, ZyObjectBase* prototype, uint3
                        uint32_t prototypeAttributes, const char* globalName)
 {
     prototype->AddObject("constructor", constructor, constructorAttributes);
-    Object_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, prototypeAttributes);
+    PropertyMap_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, prototypeAttributes);
     g_GlobalObject->AddObject(globalName, constructor, 0);
 }
 
@@ -89,7 +89,7 @@ static ZyObjectBase* Setup_NewConstructor(ZyBuiltinFunction native, int length, 
 
 static void JS_SetupFunction()
 {
-    auto* prototype = static_cast<CScriptRef*>(Function_NewNative(F_JS_FunctionPrototype, 0));
+    auto* prototype = static_cast<CScriptRef*>(FunctionObject_NewNative(F_JS_FunctionPrototype, 0));
     prototype->m_className = "[[Function]]";
     prototype->m_hasInstance = nullptr;
     GC_AddRoot(prototype);
@@ -195,7 +195,7 @@ static void JS_SetupObject()
         {"keys", F_JS_Object_keys, 1},
     };
     Setup_Methods(constructor, functions, 6);
-    Object_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
+    PropertyMap_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
     RValue_Release(&g_JSObjectConstructor);
     g_JSObjectConstructor.obj = constructor;
     g_JSObjectConstructor.flags = 0;

@@ -43,7 +43,7 @@ uint16_t JS_ToUint16Of(double x)
     return static_cast<uint16_t>(m);
 }
 
-static void String_SetResult(RValue* out, ZyObjectBase* object)
+static void JSString_SetResult(RValue* out, ZyObjectBase* object)
 {
     RValue_Release(out);
     out->obj = object;
@@ -88,7 +88,7 @@ void JS_String_GetOwn(ZyObjectBase* object, RValue* out, const char* name)
     uint32_t kind = RValue_Kind(out);
     if (kind != VALUE_UNSET && kind != VALUE_UNDEFINED)
         return;
-    double i = std::fabs(JS_ToIntegerOf(JS_TextToNumber(name)));
+    double i = std::fabs(JS_ToIntegerOf(NumberConvert_TextToNumber(name)));
     char text[64];
     if (i >= 2147483648.0 || std::strcmp(JS_NumberText(i, text), name) != 0) {
         *out = RValue{{0}, 0, VALUE_UNSET};
@@ -124,17 +124,17 @@ bool JS_String_SelfText(CInstance* self, RValue* s)
     return false;
 }
 
-static const char* String_Text(const RValue* s)
+static const char* JSString_Text(const RValue* s)
 {
     return s->str && s->str->text ? s->str->text : "";
 }
 
 // ToInteger of ToNumber of the argument (undefined when missing).
-static double String_IntegerArgument(int argc, RValue* args, int i)
+static double JSString_IntegerArgument(int argc, RValue* args, int i)
 {
     if (i >= argc)
         return 0.0;
-    return JS_ToIntegerOf(JS_ValueToNumber(&args[i]));
+    return JS_ToIntegerOf(NumberConvert_ValueToNumber(&args[i]));
 }
 
 void F_JS_String(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -175,12 +175,12 @@ int JS_String_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* self,
     }
     ZyObjectBase* object = JS_NewStringObject(&s);
     RValue_Release(&s);
-    String_SetResult(out, object);
+    JSString_SetResult(out, object);
     return 0;
 }
 
 // toString and valueOf: the text of a String object's "[[PrimitiveValue]]".
-static void String_Primitive(RValue& result, CInstance* self)
+static void JSString_Primitive(RValue& result, CInstance* self)
 {
     auto* object = reinterpret_cast<ZyObjectBase*>(self);
     RValue* cell = object && object->m_className && std::strcmp(object->m_className, "String") == 0
@@ -190,18 +190,18 @@ static void String_Primitive(RValue& result, CInstance* self)
         JS_ThrowTypeError("NoMessage");
         return;
     }
-    RValue_SetString(&result, String_Text(cell));
+    RValue_SetString(&result, JSString_Text(cell));
 }
 
 void F_JS_String_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)other, (void)argc, (void)args;
-    String_Primitive(result, self);
+    JSString_Primitive(result, self);
 }
 
-static uint16_t String_CodeUnit(const RValue* argument)
+static uint16_t JSString_CodeUnit(const RValue* argument)
 {
-    double x = JS_ValueToNumber(argument);
+    double x = NumberConvert_ValueToNumber(argument);
     if (std::isnan(x) || x == 0.0 || std::isinf(x))
         return 0;
     return JS_ToUint16Of(x);
@@ -213,9 +213,9 @@ void F_JS_String_fromCharCode(RValue& result, CInstance* self, CInstance* other,
     char* buffer = static_cast<char*>(MemoryManager::Alloc(size_t(argc > 0 ? argc : 0) * 6 + 1, __FILE__, __LINE__, true));
     size_t used = 0;
     for (int i = 0; i < argc; i++) {
-        uint32_t unit = String_CodeUnit(&args[i]);
+        uint32_t unit = JSString_CodeUnit(&args[i]);
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < argc) {
-            uint32_t low = String_CodeUnit(&args[i + 1]);
+            uint32_t low = JSString_CodeUnit(&args[i + 1]);
             i++;
             if (low >= 0xDC00 && low <= 0xDFFF)
                 unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
@@ -236,12 +236,12 @@ void F_JS_String_fromCharCode(RValue& result, CInstance* self, CInstance* other,
 }
 
 // The UTF-16 copy of self: a String object's own, else a new one in *made (deleted by the caller).
-static C_UTF16String* String_SelfUnits(CInstance* self, const RValue* s, C_UTF16String** made)
+static C_UTF16String* JSString_SelfUnits(CInstance* self, const RValue* s, C_UTF16String** made)
 {
     *made = nullptr;
     if (C_UTF16String* units = JS_String_Units(reinterpret_cast<ZyObjectBase*>(self)))
         return units;
-    *made = new C_UTF16String(String_Text(s));
+    *made = new C_UTF16String(JSString_Text(s));
     return *made;
 }
 
@@ -251,9 +251,9 @@ void F_JS_String_charAt(RValue& result, CInstance* self, CInstance* other, int a
     RValue s;
     if (!JS_String_SelfText(self, &s))
         return;
-    double p = String_IntegerArgument(argc, args, 0);
+    double p = JSString_IntegerArgument(argc, args, 0);
     C_UTF16String* made;
-    C_UTF16String* units = String_SelfUnits(self, &s, &made);
+    C_UTF16String* units = JSString_SelfUnits(self, &s, &made);
     // Unit 0 reads as the empty string, as fromCharCode of it does.
     if (p >= 0 && p < units->length && units->data[uint32_t(p)] != 0)
         units->SubstringToValue(&result, uint32_t(p), 1);
@@ -269,9 +269,9 @@ void F_JS_String_charCodeAt(RValue& result, CInstance* self, CInstance* other, i
     RValue s;
     if (!JS_String_SelfText(self, &s))
         return;
-    double p = String_IntegerArgument(argc, args, 0);
+    double p = JSString_IntegerArgument(argc, args, 0);
     C_UTF16String* made;
-    C_UTF16String* units = String_SelfUnits(self, &s, &made);
+    C_UTF16String* units = JSString_SelfUnits(self, &s, &made);
     double code = p >= 0 && p < units->length ? units->data[uint32_t(p)] : 0;
     delete made;
     RValue_Release(&s);
@@ -281,7 +281,7 @@ void F_JS_String_charCodeAt(RValue& result, CInstance* self, CInstance* other, i
     result.kind = VALUE_REAL;
 }
 
-static void String_SetReal(RValue& result, double x)
+static void JSString_SetReal(RValue& result, double x)
 {
     RValue_Release(&result);
     result.real = x;
@@ -296,7 +296,7 @@ void F_JS_String_concat(RValue& result, CInstance* self, CInstance* other, int a
     if (!JS_String_SelfText(self, &s))
         return;
     StringBuilder text = {};
-    StringBuilder_AppendText(&text, String_Text(&s));
+    StringBuilder_AppendText(&text, JSString_Text(&s));
     RValue_Release(&s);
     for (int i = 0; i < argc; i++) {
         RValue piece = {{0}, 0, VALUE_UNDEFINED};
@@ -308,7 +308,7 @@ void F_JS_String_concat(RValue& result, CInstance* self, CInstance* other, int a
                 JS_ThrowTypeError("NoMessage");
             return;
         }
-        StringBuilder_AppendText(&text, String_Text(&piece));
+        StringBuilder_AppendText(&text, JSString_Text(&piece));
         RValue_Release(&piece);
     }
     RValue_SetString(&result, StringBuilder_Text(&text));
@@ -338,8 +338,8 @@ static bool StringSearch_Begin(StringSearch* search, CInstance* self, int argc, 
             JS_ThrowTypeError("NoMessage");
         return false;
     }
-    search->units = String_SelfUnits(self, &search->s, &search->made);
-    search->target = new C_UTF16String(String_Text(&t));
+    search->units = JSString_SelfUnits(self, &search->s, &search->made);
+    search->target = new C_UTF16String(JSString_Text(&t));
     RValue_Release(&t);
     return true;
 }
@@ -351,7 +351,7 @@ static void StringSearch_End(StringSearch* search)
     RValue_Release(&search->s);
 }
 
-static bool String_UnitsAt(const C_UTF16String* s, const C_UTF16String* t, uint32_t k)
+static bool JSString_UnitsAt(const C_UTF16String* s, const C_UTF16String* t, uint32_t k)
 {
     return t->length == 0 || std::memcmp(s->data + k, t->data, size_t{t->length} * 2) == 0;
 }
@@ -362,7 +362,7 @@ void F_JS_String_indexOf(RValue& result, CInstance* self, CInstance* other, int 
     StringSearch search;
     if (!StringSearch_Begin(&search, self, argc, args))
         return;
-    double p = argc >= 2 ? String_IntegerArgument(argc, args, 1) : 0.0;
+    double p = argc >= 2 ? JSString_IntegerArgument(argc, args, 1) : 0.0;
     if (p < 0)
         p = 0;
     uint32_t n = search.units->length, m = search.target->length;
@@ -371,13 +371,13 @@ void F_JS_String_indexOf(RValue& result, CInstance* self, CInstance* other, int 
         found = p < n ? p : n;
     } else if (m <= n) {
         for (double k = p; k <= n - m; k++)
-            if (String_UnitsAt(search.units, search.target, uint32_t(k))) {
+            if (JSString_UnitsAt(search.units, search.target, uint32_t(k))) {
                 found = k;
                 break;
             }
     }
     StringSearch_End(&search);
-    String_SetReal(result, found);
+    JSString_SetReal(result, found);
 }
 
 void F_JS_String_lastIndexOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -387,16 +387,16 @@ void F_JS_String_lastIndexOf(RValue& result, CInstance* self, CInstance* other, 
     if (!StringSearch_Begin(&search, self, argc, args))
         return;
     double n = search.units->length, m = search.target->length;
-    double p = argc >= 2 ? String_IntegerArgument(argc, args, 1) : n;
+    double p = argc >= 2 ? JSString_IntegerArgument(argc, args, 1) : n;
     double k = p < n - m ? p : n - m;
     double found = -1;
     for (; k >= 0; k--)
-        if (String_UnitsAt(search.units, search.target, uint32_t(k))) {
+        if (JSString_UnitsAt(search.units, search.target, uint32_t(k))) {
             found = k;
             break;
         }
     StringSearch_End(&search);
-    String_SetReal(result, found);
+    JSString_SetReal(result, found);
 }
 
 void F_JS_String_localeCompare(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -415,32 +415,32 @@ void F_JS_String_localeCompare(RValue& result, CInstance* self, CInstance* other
             JS_ThrowTypeError("NoMessage");
         return;
     }
-    int order = std::strcmp(String_Text(&s), String_Text(&t)); // unsigned bytes
+    int order = std::strcmp(JSString_Text(&s), JSString_Text(&t)); // unsigned bytes
     RValue_Release(&t);
     RValue_Release(&s);
-    String_SetReal(result, order < 0 ? -1.0 : order > 0 ? 1.0 : 0.0);
+    JSString_SetReal(result, order < 0 ? -1.0 : order > 0 ? 1.0 : 0.0);
 }
 
 // The units [from, to) of self as a new string.
-static void String_Range(RValue& result, CInstance* self, const RValue* s, double from, double to)
+static void JSString_Range(RValue& result, CInstance* self, const RValue* s, double from, double to)
 {
     C_UTF16String* made;
-    C_UTF16String* units = String_SelfUnits(self, s, &made);
+    C_UTF16String* units = JSString_SelfUnits(self, s, &made);
     if (to < from)
         to = from;
     units->SubstringToValue(&result, uint32_t(from), uint32_t(to - from));
     delete made;
 }
 
-static uint32_t String_UnitCount(CInstance* self, const RValue* s)
+static uint32_t JSString_UnitCount(CInstance* self, const RValue* s)
 {
     if (C_UTF16String* units = JS_String_Units(reinterpret_cast<ZyObjectBase*>(self)))
         return units->length;
-    C_UTF16String units(String_Text(s));
+    C_UTF16String units(JSString_Text(s));
     return units.length;
 }
 
-static bool String_Undefined(int argc, RValue* args, int i)
+static bool JSString_Undefined(int argc, RValue* args, int i)
 {
     return i >= argc || RValue_Kind(&args[i]) == VALUE_UNDEFINED || RValue_Kind(&args[i]) == VALUE_UNSET;
 }
@@ -451,12 +451,12 @@ void F_JS_String_slice(RValue& result, CInstance* self, CInstance* other, int ar
     RValue s;
     if (!JS_String_SelfText(self, &s))
         return;
-    double len = String_UnitCount(self, &s);
-    double a = String_IntegerArgument(argc, args, 0);
-    double b = String_Undefined(argc, args, 1) ? len : String_IntegerArgument(argc, args, 1);
+    double len = JSString_UnitCount(self, &s);
+    double a = JSString_IntegerArgument(argc, args, 0);
+    double b = JSString_Undefined(argc, args, 1) ? len : JSString_IntegerArgument(argc, args, 1);
     double from = a < 0 ? std::fmax(len + a, 0) : std::fmin(a, len);
     double to = b < 0 ? std::fmax(len + b, 0) : std::fmin(b, len);
-    String_Range(result, self, &s, from, to);
+    JSString_Range(result, self, &s, from, to);
     RValue_Release(&s);
 }
 
@@ -466,20 +466,20 @@ void F_JS_String_substring(RValue& result, CInstance* self, CInstance* other, in
     RValue s;
     if (!JS_String_SelfText(self, &s))
         return;
-    double len = String_UnitCount(self, &s);
-    double a = std::fmin(std::fmax(String_IntegerArgument(argc, args, 0), 0), len);
-    double b = String_Undefined(argc, args, 1) ? len : std::fmin(std::fmax(String_IntegerArgument(argc, args, 1), 0), len);
-    String_Range(result, self, &s, std::fmin(a, b), std::fmax(a, b));
+    double len = JSString_UnitCount(self, &s);
+    double a = std::fmin(std::fmax(JSString_IntegerArgument(argc, args, 0), 0), len);
+    double b = JSString_Undefined(argc, args, 1) ? len : std::fmin(std::fmax(JSString_IntegerArgument(argc, args, 1), 0), len);
+    JSString_Range(result, self, &s, std::fmin(a, b), std::fmax(a, b));
     RValue_Release(&s);
 }
 
 // Self's code points mapped one to one.
-static void String_MapCase(RValue& result, CInstance* self, bool upper)
+static void JSString_MapCase(RValue& result, CInstance* self, bool upper)
 {
     RValue s;
     if (!JS_String_SelfText(self, &s))
         return;
-    const char* text = String_Text(&s);
+    const char* text = JSString_Text(&s);
     size_t length = std::strlen(text);
     char* buffer = static_cast<char*>(MemoryManager::Alloc(length * 4 + 1, __FILE__, __LINE__, false));
     size_t used = 0;
@@ -502,16 +502,16 @@ static void String_MapCase(RValue& result, CInstance* self, bool upper)
 void F_JS_String_toLowerCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)other, (void)argc, (void)args;
-    String_MapCase(result, self, false);
+    JSString_MapCase(result, self, false);
 }
 
 void F_JS_String_toUpperCase(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     (void)other, (void)argc, (void)args;
-    String_MapCase(result, self, true);
+    JSString_MapCase(result, self, true);
 }
 
-static bool String_IsWhite(uint32_t code)
+static bool JSString_IsWhite(uint32_t code)
 {
     return code == 9 || code == 10 || code == 12 || code == 13 || code == 32 || code == 0xA0 || code == 0x2028
            || code == 0x2029;
@@ -523,12 +523,12 @@ void F_JS_String_trim(RValue& result, CInstance* self, CInstance* other, int arg
     RValue s;
     if (!JS_String_SelfText(self, &s))
         return;
-    const char* text = String_Text(&s);
+    const char* text = JSString_Text(&s);
     size_t length = std::strlen(text);
     size_t begin = length, end = 0;
     for (size_t at = 0; at < length;) {
         size_t here = at;
-        if (!String_IsWhite(JS_Utf8_Next(text, length, &at))) {
+        if (!JSString_IsWhite(JS_Utf8_Next(text, length, &at))) {
             if (begin == length)
                 begin = here;
             end = at;
@@ -545,7 +545,7 @@ void F_JS_String_trim(RValue& result, CInstance* self, CInstance* other, int arg
 }
 
 // Adds bytes [from, to) of text as the Array's next element, under the decimal name of its length.
-static void String_AddPiece(ZyObjectBase* array, uint32_t index, const char* text, size_t from, size_t to)
+static void JSString_AddPiece(ZyObjectBase* array, uint32_t index, const char* text, size_t from, size_t to)
 {
     char* piece = static_cast<char*>(MemoryManager::Alloc(to - from + 1, __FILE__, __LINE__, false));
     std::memcpy(piece, text + from, to - from);
@@ -570,16 +570,16 @@ void F_JS_String_split(RValue& result, CInstance* self, CInstance* other, int ar
     RValue_Release(&result);
     result = array;
     ZyObjectBase* a = array.obj;
-    const char* text = String_Text(&s);
+    const char* text = JSString_Text(&s);
     size_t n = std::strlen(text);
     uint64_t limit = UINT64_MAX;
     if (argc >= 2 && RValue_Kind(&args[1]) != VALUE_UNDEFINED && RValue_Kind(&args[1]) != VALUE_UNSET) {
-        uint32_t l = JS_DoubleToUint32(JS_ValueToNumber(&args[1]));
+        uint32_t l = JS_DoubleToUint32(NumberConvert_ValueToNumber(&args[1]));
         if (l < 0x80000000u)
             limit = l;
     }
     if (argc == 0 || RValue_Kind(&args[0]) == VALUE_UNDEFINED || RValue_Kind(&args[0]) == VALUE_UNSET) {
-        String_AddPiece(a, 0, text, 0, n);
+        JSString_AddPiece(a, 0, text, 0, n);
         RValue_Release(&s);
         return;
     }
@@ -604,11 +604,11 @@ void F_JS_String_split(RValue& result, CInstance* self, CInstance* other, int ar
         RValue_Release(&s);
         return;
     }
-    const char* sep = String_Text(&r);
+    const char* sep = JSString_Text(&r);
     size_t m = std::strlen(sep);
     if (n == 0) {
         if (m != 0)
-            String_AddPiece(a, 0, text, 0, 0);
+            JSString_AddPiece(a, 0, text, 0, 0);
         RValue_Release(&r);
         RValue_Release(&s);
         return;
@@ -618,7 +618,7 @@ void F_JS_String_split(RValue& result, CInstance* self, CInstance* other, int ar
     bool stopped = false;
     while (q < n) {
         if (q + m <= n && q + m != p && std::memcmp(text + q, sep, m) == 0) {
-            String_AddPiece(a, uint32_t(count), text, p, q);
+            JSString_AddPiece(a, uint32_t(count), text, p, q);
             count++;
             if (count == limit) {
                 stopped = true;
@@ -630,7 +630,7 @@ void F_JS_String_split(RValue& result, CInstance* self, CInstance* other, int ar
         }
     }
     if (!stopped)
-        String_AddPiece(a, uint32_t(count), text, p, n);
+        JSString_AddPiece(a, uint32_t(count), text, p, n);
     RValue_Release(&r);
     RValue_Release(&s);
 }

@@ -52,7 +52,7 @@ int JS_Boolean_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* self
     ZyObjectBase* object = JS_NewBooleanObject(b);
     GCContextScope keep(object);
     ZyObjectBase* holder = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-    Object_SetReservedObject(object, PROPERTY_CELL_INSTANCE_PROTOTYPE, holder, 6);
+    PropertyMap_SetReservedObject(object, PROPERTY_CELL_INSTANCE_PROTOTYPE, holder, 6);
     holder->m_prototype = g_JSObjectPrototype;
     holder->AddObject("constructor", object, 6);
     Wrapper_SetResult(out, object);
@@ -66,7 +66,7 @@ int JS_Number_Construct(ZyObjectBase* function, RValue* out, ZyObjectBase* self,
     if (argc > 0) {
         RValue number = {{0}, 0, VALUE_UNDEFINED};
         F_JS_ToNumber(&number, &args[0], 0);
-        n = RValue_Kind(&number) == VALUE_UNDEFINED ? JS_NotANumber() : RValue_ToReal(&number);
+        n = RValue_Kind(&number) == VALUE_UNDEFINED ? NumberConvert_NotANumber() : RValue_ToReal(&number);
         RValue_Release(&number);
     }
     Wrapper_SetResult(out, JS_NewNumberObject(n));

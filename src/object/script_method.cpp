@@ -12,7 +12,7 @@
 #include "script/code_unit.h"
 #include "script/script.h"
 
-static ZyObjectBase* Script_Statics(CScript* script)
+static ZyObjectBase* ScriptMethod_Statics(CScript* script)
 {
     if (!script->m_statics)
         script->m_statics = Method_Create();
@@ -41,13 +41,13 @@ void RValue_InitMethod(RValue* value, ZyAccessorFunction function, CInstance* se
         // onto it reach every struct it makes.
         GCContextScope keep(ref);
         ZyObjectBase* prototype = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-        Object_SetReservedObject(ref, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
+        PropertyMap_SetReservedObject(ref, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
         prototype->m_className = "FunctionPrototype";
         prototype->m_prototype = g_JSObjectPrototype;
         prototype->m_getHook = JS_GetOwnPropertyDefault;
         prototype->AddObject("constructor", ref, 6);
     }
-    ref->m_staticObject = Script_Statics(script);
+    ref->m_staticObject = ScriptMethod_Statics(script);
     GC_WriteBarrier(ref, ref->m_staticObject);
     ZyObjectBase::SetClassName(ref->m_staticObject, script->m_name);
 }
@@ -57,7 +57,7 @@ ZyObjectBase* Script_GetStatics(int32_t id)
     if (id < 100000)
         return nullptr;
     if (CScript* script = Script_Get(id - 100000))
-        return Script_Statics(script);
+        return ScriptMethod_Statics(script);
     for (CCode* code = g_CodeList.head; code; code = code->m_next)
         if (static_cast<int64_t>(code->m_index) + 100000 == id)
             return CCode::GetStaticObject(code);

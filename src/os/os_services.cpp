@@ -58,7 +58,7 @@ double Platform_GetOSVersion()
     return std::strtod(p, nullptr);
 }
 
-void Platform_SetMachineIdFiles(const char* first, const char* fallback)
+void OSServices_SetMachineIdFiles(const char* first, const char* fallback)
 {
     std::snprintf(s_machineIdFirst, sizeof s_machineIdFirst, "%s", first ? first : "/etc/machine-id");
     std::snprintf(s_machineIdFallback, sizeof s_machineIdFallback, "%s",
@@ -78,7 +78,7 @@ char* Platform_GetMachineId()
     return ZyStrDup(n > 0 && id[0] ? id : "NOT YET SUPPORTED");
 }
 
-void Platform_SetURLOpener(const char* program)
+void OSServices_SetURLOpener(const char* program)
 {
     std::snprintf(s_urlOpener, sizeof s_urlOpener, "%s", program && *program ? program : "/usr/bin/xdg-open");
 }

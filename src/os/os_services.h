@@ -16,13 +16,13 @@ double Platform_GetOSVersion();
 char* Platform_GetMachineId();
 // Test seam: the machine-id files, first and fallback; null restores "/etc/machine-id" and
 // "/var/lib/dbus/machine-id".
-void Platform_SetMachineIdFiles(const char* first, const char* fallback);
+void OSServices_SetMachineIdFiles(const char* first, const char* fallback);
 // Starts the opener on url in a grandchild process (so no child is left to reap) and returns at once.
 // False, starting nothing, for a null or empty url or one beginning with '-' (the opener would take it
 // for an option), or when the process cannot be made.
 bool Platform_OpenURL(const char* url);
 // Test seam: the program that opens URLs; null restores "/usr/bin/xdg-open".
-void Platform_SetURLOpener(const char* program);
+void OSServices_SetURLOpener(const char* program);
 // A new memory-manager copy of the variable's value, or null when it is not set.
 char* Platform_GetEnv(const char* name);
 // Hooks that have nothing to do on this platform.

@@ -67,3 +67,8 @@ void Timing_Sleep(int64_t microseconds, bool precise)
         then = now;
     }
 }
+
+void Timing_Delay(int64_t microseconds, bool precise)
+{
+    Timing_Sleep(microseconds, precise);
+}

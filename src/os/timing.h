@@ -23,3 +23,5 @@ void Timing_SetClock(TimingClockFunction clock);
 // Test seam: the sleep call the waits use; null restores usleep.
 typedef int (*TimingSleepFunction)(unsigned microseconds);
 void Timing_SetSleepFunction(TimingSleepFunction sleep);
+
+void Timing_Delay(int64_t microseconds, bool precise);

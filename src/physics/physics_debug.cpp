@@ -3,6 +3,7 @@
 
 #include <box2d/box2d.h>
 
+#include "core/colour.h"
 #include "draw/draw_shapes.h"
 #include "gpu/draw_colour.h"
 #include "physics_world/physics_world.h"

@@ -17,14 +17,14 @@
     static void name([[maybe_unused]] RValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, \
                      [[maybe_unused]] RValue* args)
 
-static void Result_Bool(RValue& result, bool value)
+static void GamepadBuiltin_ResultBool(RValue& result, bool value)
 {
     BuiltinResult_Real(result, value ? 1.0 : 0.0);
     result.kind = VALUE_BOOL;
 }
 
 // Takes a memory-manager block of text as the result.
-static void Result_OwnedText(RValue& result, char* text)
+static void GamepadBuiltin_ResultOwnedText(RValue& result, char* text)
 {
     RValue_SetString(&result, text ? text : "");
     MemoryManager::Free(text);
@@ -152,7 +152,7 @@ GAMEPAD_BUILTIN(F_GamepadGetMapping)
     else if (!pad->mapping)
         RValue_SetString(&result, "no mapping");
     else
-        Result_OwnedText(result, GamepadMapping_ToText(pad->mapping));
+        GamepadBuiltin_ResultOwnedText(result, GamepadMapping_ToText(pad->mapping));
 }
 
 GAMEPAD_BUILTIN(F_GamepadGetGuid)
@@ -181,11 +181,11 @@ GAMEPAD_BUILTIN(F_GamepadSetOption)
     GamepadOption* option = pad ? pad->FindOption(name) : nullptr;
     if (!option) {
         g_pLogConsole->Output("Failed to set option '%s' for gamepad %d.\n", name ? name : "", index);
-        Result_Bool(result, false);
+        GamepadBuiltin_ResultBool(result, false);
         return;
     }
     RValue_Assign(&option->value, &args[2]);
-    Result_Bool(result, true);
+    GamepadBuiltin_ResultBool(result, true);
 }
 
 GAMEPAD_BUILTIN(F_GamepadGetOption)
@@ -210,7 +210,7 @@ GAMEPAD_BUILTIN(F_GamepadAddHardwareMappingFromFile)
     BuiltinResult_Real(result, GamepadMapping_LoadFile(ZyGetString(args, 0)));
 }
 
-GAMEPAD_BUILTIN(F_GamepadGetHardwareMappings) { Result_OwnedText(result, GamepadMapping_DatabaseText()); }
+GAMEPAD_BUILTIN(F_GamepadGetHardwareMappings) { GamepadBuiltin_ResultOwnedText(result, GamepadMapping_DatabaseText()); }
 
 struct GamepadRow {
     const char* name;

@@ -21,6 +21,7 @@
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
 #include "platform/platform_hooks.h"
+#include "platform/window_operations.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
 #include "script/event_state.h"

@@ -138,22 +138,22 @@ bool GV_TempDirectory(CInstance*, int, RValue* out)
 
 void Input_ProvideVariables()
 {
-    Variable_BuiltIn_Provide("mouse_x", GV_MouseX, nullptr);
-    Variable_BuiltIn_Provide("mouse_y", GV_MouseY, nullptr);
-    Variable_BuiltIn_Provide("mouse_button", GV_MouseButton, SV_MouseButton);
-    Variable_BuiltIn_Provide("mouse_lastbutton", GV_MouseLastbutton, SV_MouseLastbutton);
-    Variable_BuiltIn_Provide("keyboard_key", GV_KeyboardKey, SV_KeyboardKey);
-    Variable_BuiltIn_Provide("keyboard_lastkey", GV_KeyboardLastkey, SV_KeyboardLastkey);
-    Variable_BuiltIn_Provide("keyboard_lastchar", GV_KeyboardLastchar, SV_KeyboardLastchar);
-    Variable_BuiltIn_Provide("keyboard_string", GV_KeyboardString, SV_KeyboardString);
-    Variable_BuiltIn_Provide("fps_real", GV_FpsReal, nullptr);
-    Variable_BuiltIn_Provide("current_time", GV_CurrentTime, nullptr);
-    Variable_BuiltIn_Provide("current_year", GV_Calendar<&std::tm::tm_year, 1900>, nullptr);
-    Variable_BuiltIn_Provide("current_month", GV_Calendar<&std::tm::tm_mon, 1>, nullptr);
-    Variable_BuiltIn_Provide("current_day", GV_Calendar<&std::tm::tm_mday, 0>, nullptr);
-    Variable_BuiltIn_Provide("current_weekday", GV_Calendar<&std::tm::tm_wday, 0>, nullptr);
-    Variable_BuiltIn_Provide("current_hour", GV_Calendar<&std::tm::tm_hour, 0>, nullptr);
-    Variable_BuiltIn_Provide("current_minute", GV_Calendar<&std::tm::tm_min, 0>, nullptr);
-    Variable_BuiltIn_Provide("current_second", GV_Calendar<&std::tm::tm_sec, 0>, nullptr);
-    Variable_BuiltIn_Provide("temp_directory", GV_TempDirectory, nullptr);
+    BuiltinVariable_Provide("mouse_x", GV_MouseX, nullptr);
+    BuiltinVariable_Provide("mouse_y", GV_MouseY, nullptr);
+    BuiltinVariable_Provide("mouse_button", GV_MouseButton, SV_MouseButton);
+    BuiltinVariable_Provide("mouse_lastbutton", GV_MouseLastbutton, SV_MouseLastbutton);
+    BuiltinVariable_Provide("keyboard_key", GV_KeyboardKey, SV_KeyboardKey);
+    BuiltinVariable_Provide("keyboard_lastkey", GV_KeyboardLastkey, SV_KeyboardLastkey);
+    BuiltinVariable_Provide("keyboard_lastchar", GV_KeyboardLastchar, SV_KeyboardLastchar);
+    BuiltinVariable_Provide("keyboard_string", GV_KeyboardString, SV_KeyboardString);
+    BuiltinVariable_Provide("fps_real", GV_FpsReal, nullptr);
+    BuiltinVariable_Provide("current_time", GV_CurrentTime, nullptr);
+    BuiltinVariable_Provide("current_year", GV_Calendar<&std::tm::tm_year, 1900>, nullptr);
+    BuiltinVariable_Provide("current_month", GV_Calendar<&std::tm::tm_mon, 1>, nullptr);
+    BuiltinVariable_Provide("current_day", GV_Calendar<&std::tm::tm_mday, 0>, nullptr);
+    BuiltinVariable_Provide("current_weekday", GV_Calendar<&std::tm::tm_wday, 0>, nullptr);
+    BuiltinVariable_Provide("current_hour", GV_Calendar<&std::tm::tm_hour, 0>, nullptr);
+    BuiltinVariable_Provide("current_minute", GV_Calendar<&std::tm::tm_min, 0>, nullptr);
+    BuiltinVariable_Provide("current_second", GV_Calendar<&std::tm::tm_sec, 0>, nullptr);
+    BuiltinVariable_Provide("temp_directory", GV_TempDirectory, nullptr);
 }

@@ -14,7 +14,7 @@ static const SplashSettings SPLASH_INITIAL = {
 
 SplashSettings g_Splash = SPLASH_INITIAL;
 
-void Splash_ResetSettings()
+void SplashBuiltin_ResetSettings()
 {
     MemoryManager::Free(g_Splash.caption);
     g_Splash = SPLASH_INITIAL;
@@ -72,14 +72,14 @@ SPLASH_BUILTIN(F_SplashSetScale)
 }
 
 // The show family's end: the hook's failure as a runtime error, then the input cleared.
-static void Splash_Shown(bool shown, const char* failure)
+static void SplashBuiltin_Shown(bool shown, const char* failure)
 {
     if (!shown)
         RaiseError("%s", failure);
     IO_Clear();
 }
 
-static const char* Splash_File(RValue* args)
+static const char* SplashBuiltin_File(RValue* args)
 {
     return ZyGetString(args, 0);
 }
@@ -88,8 +88,8 @@ SPLASH_BUILTIN(F_SplashShowVideo)
 {
     (void)result;
     (void)argc;
-    const char* file = Splash_File(args);
-    Splash_Shown(Platform_ShowVideo(file, g_Splash.fullScreen, ZyGetBool(args, 1)),
+    const char* file = SplashBuiltin_File(args);
+    SplashBuiltin_Shown(Platform_ShowVideo(file, g_Splash.fullScreen, ZyGetBool(args, 1)),
         "Video file not found (or name too long).");
 }
 
@@ -97,16 +97,16 @@ SPLASH_BUILTIN(F_SplashShowImage)
 {
     (void)result;
     (void)argc;
-    const char* file = Splash_File(args);
-    Splash_Shown(Platform_ShowImage(file, g_Splash.fullScreen, ZyGetInt32(args, 1)), "Image file not found.");
+    const char* file = SplashBuiltin_File(args);
+    SplashBuiltin_Shown(Platform_ShowImage(file, g_Splash.fullScreen, ZyGetInt32(args, 1)), "Image file not found.");
 }
 
 SPLASH_BUILTIN(F_SplashShowText)
 {
     (void)result;
     (void)argc;
-    const char* file = Splash_File(args);
-    Splash_Shown(Platform_ShowText(file, g_Splash.fullScreen, ZyGetInt32(args, 1)), "Text file not found.");
+    const char* file = SplashBuiltin_File(args);
+    SplashBuiltin_Shown(Platform_ShowText(file, g_Splash.fullScreen, ZyGetInt32(args, 1)), "Text file not found.");
 }
 
 // show_image, show_video and show_text: full screen or in the main window, then as the splash forms.
@@ -114,20 +114,20 @@ SPLASH_BUILTIN(F_ShowImage)
 {
     (void)result;
     (void)argc;
-    const char* file = Splash_File(args);
+    const char* file = SplashBuiltin_File(args);
     g_Splash.fullScreen = ZyGetBool(args, 1);
     g_Splash.main = !g_Splash.fullScreen;
-    Splash_Shown(Platform_ShowImage(file, g_Splash.fullScreen, ZyGetInt32(args, 2)), "Image file not found.");
+    SplashBuiltin_Shown(Platform_ShowImage(file, g_Splash.fullScreen, ZyGetInt32(args, 2)), "Image file not found.");
 }
 
 SPLASH_BUILTIN(F_ShowVideo)
 {
     (void)result;
     (void)argc;
-    const char* file = Splash_File(args);
+    const char* file = SplashBuiltin_File(args);
     g_Splash.fullScreen = ZyGetBool(args, 1);
     g_Splash.main = !g_Splash.fullScreen;
-    Splash_Shown(Platform_ShowVideo(file, g_Splash.fullScreen, ZyGetBool(args, 2)),
+    SplashBuiltin_Shown(Platform_ShowVideo(file, g_Splash.fullScreen, ZyGetBool(args, 2)),
         "Video file not found (or name too long).");
 }
 
@@ -135,9 +135,9 @@ SPLASH_BUILTIN(F_ShowText)
 {
     (void)result;
     (void)argc;
-    const char* file = Splash_File(args);
+    const char* file = SplashBuiltin_File(args);
     g_Splash.fullScreen = ZyGetBool(args, 1);
     g_Splash.main = !g_Splash.fullScreen;
     g_Splash.colour = ZyGetInt32(args, 2);
-    Splash_Shown(Platform_ShowText(file, g_Splash.fullScreen, ZyGetInt32(args, 3)), "Text file not found.");
+    SplashBuiltin_Shown(Platform_ShowText(file, g_Splash.fullScreen, ZyGetInt32(args, 3)), "Text file not found.");
 }

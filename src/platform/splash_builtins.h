@@ -25,7 +25,7 @@ struct SplashSettings {
 extern SplashSettings g_Splash;
 
 // Back to the initial settings, the caption freed.
-void Splash_ResetSettings();
+void SplashBuiltin_ResetSettings();
 
 void F_SplashSetCaption(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_SplashSetFullscreen(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -12,7 +12,7 @@
 #include "room_record/room.h"
 
 // The frame's window position of an input device; only device 0 is fed on this platform.
-static void View_DevicePosition(int32_t device, int32_t* x, int32_t* y)
+static void ViewMouse_DevicePosition(int32_t device, int32_t* x, int32_t* y)
 {
     *x = IO_GetRawMouseX(device);
     *y = IO_GetRawMouseY(device);
@@ -24,7 +24,7 @@ void Views_DeviceWindowToRoom(int32_t device, int32_t* roomX, int32_t* roomY)
     if (device < 0 || device > 9)
         return;
     int32_t x, y;
-    View_DevicePosition(device, &x, &y);
+    ViewMouse_DevicePosition(device, &x, &y);
     if (g_RunRoom)
         Views_WindowToRoom(x, y, roomX, roomY);
     else

@@ -60,7 +60,7 @@ static bool VirtualKey_InUse(const VirtualKey& key)
     return (key.flags & VIRTUAL_KEY_IN_USE) != 0;
 }
 
-static bool Mask_Bit(const uint32_t* mask, int32_t k)
+static bool VirtualKeys_MaskBit(const uint32_t* mask, int32_t k)
 {
     return (mask[k >> 5] >> (k & 31)) & 1;
 }
@@ -87,8 +87,8 @@ void VirtualKey_Update()
         const VirtualKey& key = VirtualKeyTable[k];
         if (!VirtualKey_InUse(key))
             continue;
-        bool now = Mask_Bit(touched, k);
-        bool changed = now != Mask_Bit(g_VirtualKeyPrevious, k);
+        bool now = VirtualKeys_MaskBit(touched, k);
+        bool changed = now != VirtualKeys_MaskBit(g_VirtualKeyPrevious, k);
         uint8_t *pressed, *down, *released;
         int32_t code = key.key & 0xFF;
         if (code != 0) {
@@ -115,7 +115,7 @@ static bool Name_HasPrefix(const char* text, const char* letters)
     return text && strncasecmp(text, letters, 2) == 0 && text[2] == '_';
 }
 
-static int32_t Constant_Int(const char* name)
+static int32_t VirtualKeys_ConstantInt(const char* name)
 {
     const RValue* value = Code_Constant_FindNoCase(name);
     if (!value)
@@ -129,7 +129,7 @@ int32_t IO_ParseKeyName(const char* text)
     if (!text || !*text || Name_HasPrefix(text, "mb"))
         return 0;
     if (Name_HasPrefix(text, "vk"))
-        return Constant_Int(text) & 0xFF;
+        return VirtualKeys_ConstantInt(text) & 0xFF;
     if (text[0] == ' ')
         return 0;
     return static_cast<unsigned char>(text[0]);
@@ -137,7 +137,7 @@ int32_t IO_ParseKeyName(const char* text)
 
 int32_t IO_ParseMouseButtonName(const char* text)
 {
-    return Name_HasPrefix(text, "mb") ? Constant_Int(text) & 0xFF : 0;
+    return Name_HasPrefix(text, "mb") ? VirtualKeys_ConstantInt(text) & 0xFF : 0;
 }
 
 void VirtualKey_ReadIni(const IniFile* ini)
@@ -172,7 +172,7 @@ void VirtualKey_ReadIni(const IniFile* ini)
     g_Input.clickOnTap = ini->ReadInt("IPAD_OPTIONS", "CLICK_ON_TAP", 0);
 }
 
-static void Save_Int16(IBuffer* buffer, int16_t v)
+static void VirtualKeys_SaveInt16(IBuffer* buffer, int16_t v)
 {
     RValue value = {};
     value.kind = VALUE_REAL;
@@ -194,8 +194,8 @@ void VirtualKey_Save(IBuffer* buffer)
     buffer->WriteInt32(VIRTUAL_KEY_SAVE_MAGIC);
     buffer->WriteInt32(VIRTUAL_KEY_COUNT);
     for (const VirtualKey& key : VirtualKeyTable) {
-        Save_Int16(buffer, key.flags);
-        Save_Int16(buffer, key.slot);
+        VirtualKeys_SaveInt16(buffer, key.flags);
+        VirtualKeys_SaveInt16(buffer, key.slot);
         const int32_t fields[10] = {key.x, key.y, key.right, key.bottom, key.width, key.height,
             key.touch[0], key.touch[1], key.key, key.button};
         for (int32_t f : fields)

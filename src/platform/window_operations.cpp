@@ -16,6 +16,7 @@
 #include "format/game_options.h"
 #include "gpu/gl_texture.h"
 #include "gpu/gpu_state.h"
+#include "gpu/gui_matrix.h"
 #include "gpu/graphics.h"
 #include "gpu/surface.h"
 #include "platform/window.h"
@@ -379,4 +380,11 @@ bool Graphics_ResetDisplay()
     else
         GPUState_ApplyDefaults();
     return true;
+}
+
+void Display_RawToGUI(float x, float y, float* guiX, float* guiY)
+{
+    const float* m = g_GUIInverse.m;
+    *guiX = m[0] * x + m[4] * y + m[12];
+    *guiY = m[1] * x + m[5] * y + m[13];
 }

@@ -49,6 +49,8 @@ int32_t Window_GetWidth();
 int32_t Window_GetHeight();
 int32_t Display_GetWidth();
 int32_t Display_GetHeight();
+// Raw window coordinates to GUI coordinates through the room drawing's GUI mapping, not floored.
+void Display_RawToGUI(float x, float y, float* guiX, float* guiY);
 // Move the system pointer to a window point / a screen point, only while the window has the input focus.
 void Window_SetMousePosition(int32_t x, int32_t y);
 void Display_SetMousePosition(int32_t x, int32_t y);

@@ -11,6 +11,7 @@ class CInstance;
 class CRoom;
 class IBuffer;
 struct GameReader;
+struct RValue;
 
 namespace CLayerManager {
 void RemoveLayer(CRoom* room, int32_t layerId);
@@ -58,3 +59,7 @@ CInstance* LayerScriptInstance();
 void EnsureLayerScriptInstance();
 void DropLayerScriptInstance();
 } // namespace CLayerManager
+
+// Runs a layer's begin or end script (a function object, or a script index run with the layer-script
+// instance) as the event type and number given; an undefined or unset script runs nothing.
+void Layer_RunScript(int32_t layerId, const RValue* script, int32_t type, int32_t number);

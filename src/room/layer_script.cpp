@@ -1,13 +1,19 @@
-// The layer-script instance, and whether a script value needs it.
+// The layer-script instance, whether a script value needs it, and running a layer's begin or end script.
 #include "room/layer_script.h"
 
 #include "core/function_object.h"
+#include "core/run_switches.h"
 #include "core/rvalue.h"
 #include "core/value_convert.h"
+#include "core/well_known_objects.h"
+#include "gpu/camera_manager.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"
+#include "object/js_call.h"
 #include "room/layer_manager.h"
 #include "room_record/layer.h"
+#include "script/event_state.h"
+#include "script/script.h"
 
 static CInstance* s_layerScriptInstance;
 
@@ -53,4 +59,40 @@ void CLayerManager::DropLayerScriptInstance()
         Instance_RemoveRoot(instance);
     else
         delete instance;
+}
+
+void Layer_RunScript(int32_t layerId, const RValue* script, int32_t type, int32_t number)
+{
+    if (!script)
+        return;
+    uint32_t kind = RValue_Kind(script);
+    if (kind == VALUE_UNDEFINED || kind == VALUE_UNSET)
+        return;
+    int32_t savedObject = g_EventObject, savedType = g_EventType, savedNumber = g_EventNumber;
+    g_EventObject = layerId, g_EventType = type, g_EventNumber = number;
+    RValue result{};
+    result.kind = VALUE_UNDEFINED;
+    if (kind == VALUE_OBJECT) {
+        JS_CallIfFunction(CameraManager_GetHostInstance(), &result, script, 0, nullptr);
+    } else {
+        int32_t index = ZyGetInt32(script, 0);
+        if (index != -1) {
+            if (GameData_ScriptObjects && g_GlobalObject) {
+                CInstance* global = static_cast<CInstance*>(g_GlobalObject);
+                Script_Perform(index, global, global, 0, result, nullptr);
+            } else {
+                CLayerManager::EnsureLayerScriptInstance();
+                CInstance* self = CLayerManager::LayerScriptInstance();
+                self->i_layer = layerId;
+                self->m_instanceFlags |= INSTANCE_FLAG_ON_LAYER;
+                Script_Perform(index, self, self, 0, result, nullptr);
+                if ((self = CLayerManager::LayerScriptInstance())) {
+                    self->m_instanceFlags &= ~uint32_t(INSTANCE_FLAG_ON_LAYER);
+                    self->i_layer = -1;
+                }
+            }
+        }
+    }
+    RValue_Release(&result);
+    g_EventObject = savedObject, g_EventType = savedType, g_EventNumber = savedNumber;
 }

@@ -116,7 +116,7 @@ void Room_Init()
 {
     Room_Free();
     // A new game's drawing starts without the previous one's GUI size and port scale.
-    RoomDraw_ResetGUI();
+    RoomDrawState_ResetGUI();
 }
 
 void Room_Free()

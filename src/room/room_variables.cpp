@@ -180,7 +180,7 @@ bool SV_View(CInstance*, int arrayIndex, const RValue* value)
 }
 
 #define BACKGROUND_ROW(name, type, field) \
-    Variable_BuiltIn_Provide(name, GV_Background<type, &CRoomBackground::field>, SV_Background<type, &CRoomBackground::field>)
+    BuiltinVariable_Provide(name, GV_Background<type, &CRoomBackground::field>, SV_Background<type, &CRoomBackground::field>)
 // An instance's layer: -1 unless it is on a layer of its own (not a dynamic one).
 bool GV_Layer(CInstance* self, int, RValue* out)
 {
@@ -239,34 +239,34 @@ VIEW_ACCESSORS(Object, int32_t, object, false)
 VIEW_ACCESSORS(SurfaceId, int32_t, surfaceId, false)
 VIEW_ACCESSORS(Camera, int32_t, cameraId, false)
 
-#define VIEW_ROW(name, Name) Variable_BuiltIn_Provide(name, GV_View##Name, SV_View##Name)
+#define VIEW_ROW(name, Name) BuiltinVariable_Provide(name, GV_View##Name, SV_View##Name)
 
 void Room_ProvideVariables()
 {
-    Variable_BuiltIn_Provide("room_first", GV_RoomFirst, nullptr);
-    Variable_BuiltIn_Provide("room_last", GV_RoomLast, nullptr);
-    Variable_BuiltIn_Provide("instance_count", GV_InstanceCount, nullptr);
-    Variable_BuiltIn_Provide("instance_id", GV_InstanceId, nullptr);
-    Variable_BuiltIn_Provide("layer", GV_Layer, SV_Layer);
-    Variable_BuiltIn_Provide("room_width", GV_RoomField<int32_t, &CRoom::m_width>, SV_RoomField<int32_t, &CRoom::m_width>);
-    Variable_BuiltIn_Provide("room_height", GV_RoomField<int32_t, &CRoom::m_height>, SV_RoomField<int32_t, &CRoom::m_height>);
-    Variable_BuiltIn_Provide("room_caption", GV_RoomCaption, SV_RoomCaption);
-    Variable_BuiltIn_Provide("room_speed", GV_RoomSpeed, SV_RoomSpeed);
-    Variable_BuiltIn_Provide(
+    BuiltinVariable_Provide("room_first", GV_RoomFirst, nullptr);
+    BuiltinVariable_Provide("room_last", GV_RoomLast, nullptr);
+    BuiltinVariable_Provide("instance_count", GV_InstanceCount, nullptr);
+    BuiltinVariable_Provide("instance_id", GV_InstanceId, nullptr);
+    BuiltinVariable_Provide("layer", GV_Layer, SV_Layer);
+    BuiltinVariable_Provide("room_width", GV_RoomField<int32_t, &CRoom::m_width>, SV_RoomField<int32_t, &CRoom::m_width>);
+    BuiltinVariable_Provide("room_height", GV_RoomField<int32_t, &CRoom::m_height>, SV_RoomField<int32_t, &CRoom::m_height>);
+    BuiltinVariable_Provide("room_caption", GV_RoomCaption, SV_RoomCaption);
+    BuiltinVariable_Provide("room_speed", GV_RoomSpeed, SV_RoomSpeed);
+    BuiltinVariable_Provide(
         "room_persistent", GV_RoomField<bool, &CRoom::m_persistent>, SV_RoomField<bool, &CRoom::m_persistent>);
     // The two spellings share one pair of accessors.
     for (const char* name : {"background_color", "background_colour"})
-        Variable_BuiltIn_Provide(name, GV_BackgroundColour, SV_BackgroundColour);
+        BuiltinVariable_Provide(name, GV_BackgroundColour, SV_BackgroundColour);
     for (const char* name : {"background_showcolor", "background_showcolour"})
-        Variable_BuiltIn_Provide(name, GV_RoomField<bool, &CRoom::m_showBackgroundColour>,
+        BuiltinVariable_Provide(name, GV_RoomField<bool, &CRoom::m_showBackgroundColour>,
             SV_RoomField<bool, &CRoom::m_showBackgroundColour>);
     BACKGROUND_ROW("background_visible", bool, visible);
     BACKGROUND_ROW("background_foreground", bool, foreground);
     BACKGROUND_ROW("background_index", int32_t, index);
     BACKGROUND_ROW("background_x", float, x);
     BACKGROUND_ROW("background_y", float, y);
-    Variable_BuiltIn_Provide("background_width", GV_BackgroundSize<false>, nullptr);
-    Variable_BuiltIn_Provide("background_height", GV_BackgroundSize<true>, nullptr);
+    BuiltinVariable_Provide("background_width", GV_BackgroundSize<false>, nullptr);
+    BuiltinVariable_Provide("background_height", GV_BackgroundSize<true>, nullptr);
     BACKGROUND_ROW("background_htiled", bool, htiled);
     BACKGROUND_ROW("background_vtiled", bool, vtiled);
     BACKGROUND_ROW("background_xscale", float, xscale);
@@ -275,9 +275,9 @@ void Room_ProvideVariables()
     BACKGROUND_ROW("background_vspeed", float, vspeed);
     BACKGROUND_ROW("background_blend", int32_t, blend);
     BACKGROUND_ROW("background_alpha", float, alpha);
-    Variable_BuiltIn_Provide(
+    BuiltinVariable_Provide(
         "view_enabled", GV_RoomField<bool, &CRoom::m_viewsEnabled>, SV_RoomField<bool, &CRoom::m_viewsEnabled>);
-    Variable_BuiltIn_Provide("view_current", GV_ViewCurrent, nullptr);
+    BuiltinVariable_Provide("view_current", GV_ViewCurrent, nullptr);
     VIEW_ROW("view_visible", Visible);
     VIEW_ROW("view_xview", Xview);
     VIEW_ROW("view_yview", Yview);

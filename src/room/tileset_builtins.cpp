@@ -33,6 +33,6 @@ void F_TilesetGetUVs(RValue& result, CInstance*, CInstance*, int, RValue* args)
     if (b == nullptr)
         return;
     double uv[8];
-    Texture_EntryUVs(b->entry, uv);
+    TextureBuiltin_EntryUVs(b->entry, uv);
     ZyCreateArray(&result, 8, uv[0], uv[1], uv[2], uv[3], uv[4], uv[5], uv[6], uv[7]);
 }

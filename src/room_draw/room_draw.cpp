@@ -35,7 +35,7 @@
 #include "script/runtime_error.h"
 
 // Where a port ends: its words come from game files and saves, so the sum is taken wide and held in range.
-static int32_t Room_PortEnd(int32_t start, int32_t size)
+static int32_t RoomDraw_PortEnd(int32_t start, int32_t size)
 {
     int64_t end = int64_t(start) + size;
     return int32_t(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX));
@@ -171,7 +171,7 @@ void DrawRoom()
     bool inUse = RoomDraw_PrepareApplicationSurface(backW, backH);
     // The window's side of the frame fills the window as it is now; the view mappings read the same size.
     int32_t windowW = 0, windowH = 0;
-    RoomDraw_WindowSize(&windowW, &windowH);
+    RoomDrawState_WindowSize(&windowW, &windowH);
 
     Graphics_SetViewport(0, 0, windowW, windowH);
     RoomDraw_SetArea(0.0f, 0.0f, float(windowW), float(windowH));
@@ -237,7 +237,7 @@ void DrawRoom()
     g_RunCommand.viewCurrent = 0;
 }
 
-void Room_ClearView(const CRoom* room)
+void RoomDraw_ClearView(const CRoom* room)
 {
     uint32_t mask = room->m_clearViewBackground ? 2u : 0u;
     uint32_t colour = 0;
@@ -256,13 +256,13 @@ void DrawTheRoom(const VisibleRect& rect)
         return;
     ProfilerSectionScope section(PROFILER_SECTION_DRAW_THE_ROOM);
     RoomDraw_SetVisibleRect(rect);
-    Room_ClearView(room);
+    RoomDraw_ClearView(room);
     Room_PerformDrawEventByLayer(rect, EVENT_TYPE_DRAW, DRAW_EVENT_BEGIN);
     if (room->m_layerCount > 0) {
         Room_DrawLayers(rect);
     } else {
         Graphics_SetDepth(12000.0f);
-        Room_DrawLegacyBackgrounds(rect, false);
+        RoomDraw_LegacyBackgrounds(rect, false);
         bool particles = ParticleSystem_GetMaxDepth() > PARTICLE_NO_DEPTH;
         if (room->m_tileCount > 0 || room->m_active.count <= 0)
             Room_DrawDepthSorted(rect);
@@ -271,13 +271,14 @@ void DrawTheRoom(const VisibleRect& rect)
         else
             Room_DrawInstances();
         Graphics_SetDepth(-12000.0f);
-        Room_DrawLegacyBackgrounds(rect, true);
+        RoomDraw_LegacyBackgrounds(rect, true);
         Graphics_SetDepth(-13000.0f);
     }
     Room_PerformDrawEventByLayer(rect, EVENT_TYPE_DRAW, DRAW_EVENT_END);
 }
 
-float Room_FollowAxis(float position, float viewPos, float viewSize, int32_t border, int32_t speed, int32_t roomSize)
+float RoomDraw_FollowAxis(float position, float viewPos, float viewSize, int32_t border, int32_t speed,
+                          int32_t roomSize)
 {
     float p = std::floor(position);
     float b = float(border);
@@ -349,8 +350,8 @@ void Room_UpdateViews()
             continue;
         if (instance->m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY)
             instance->Compute_BoundingBox(true);
-        view->xview = Room_FollowAxis(instance->i_x, view->xview, view->wview, view->hborder, view->hspeed, room->m_width);
-        view->yview = Room_FollowAxis(instance->i_y, view->yview, view->hview, view->vborder, view->vspeed, room->m_height);
+        view->xview = RoomDraw_FollowAxis(instance->i_x, view->xview, view->wview, view->hborder, view->hspeed, room->m_width);
+        view->yview = RoomDraw_FollowAxis(instance->i_y, view->yview, view->hview, view->vborder, view->vspeed, room->m_height);
     }
     float minX = 999999.0f, maxX = -999999.0f, minY = 999999.0f, maxY = -999999.0f;
     for (int32_t i = 0; i < ROOM_VIEW_COUNT; i++) {
@@ -359,9 +360,9 @@ void Room_UpdateViews()
         if (!view->visible)
             continue;
         minX = std::fmin(minX, float(view->xport));
-        maxX = std::fmax(maxX, float(Room_PortEnd(view->xport, view->wport)));
+        maxX = std::fmax(maxX, float(RoomDraw_PortEnd(view->xport, view->wport)));
         minY = std::fmin(minY, float(view->yport));
-        maxY = std::fmax(maxY, float(Room_PortEnd(view->yport, view->hport)));
+        maxY = std::fmax(maxY, float(RoomDraw_PortEnd(view->yport, view->hport)));
         View_Set(i, view->surfaceId, view->cameraId, float(view->xport), float(view->yport), float(view->wport),
             float(view->hport), view->xview, view->yview, view->wview, view->hview, view->angle);
     }
@@ -379,14 +380,14 @@ void Room_UpdateBackBufferSize()
     int32_t w, h;
     if (room->m_viewsEnabled) {
         const CRoomView* first = &room->m_views[0];
-        w = first->visible ? std::max(8, Room_PortEnd(first->xport, first->wport)) : 8;
-        h = first->visible ? std::max(8, Room_PortEnd(first->yport, first->hport)) : 8;
+        w = first->visible ? std::max(8, RoomDraw_PortEnd(first->xport, first->wport)) : 8;
+        h = first->visible ? std::max(8, RoomDraw_PortEnd(first->yport, first->hport)) : 8;
         for (int32_t i = 1; i < ROOM_VIEW_COUNT; i++) {
             const CRoomView* view = &room->m_views[i];
             if (!view->visible)
                 continue;
-            w = std::max(w, Room_PortEnd(view->xport, view->wport));
-            h = std::max(h, Room_PortEnd(view->yport, view->hport));
+            w = std::max(w, RoomDraw_PortEnd(view->xport, view->wport));
+            h = std::max(h, RoomDraw_PortEnd(view->yport, view->hport));
         }
     } else {
         w = room->m_width;
@@ -401,7 +402,7 @@ void Room_UpdateBackBufferSize()
         Graphics_SetBackBufferSize(w, h);
 }
 
-void Room_FitApplicationSurface(float sw, float sh, float w, float h, bool keepAspect, float out[4])
+void RoomDraw_FitApplicationSurface(float sw, float sh, float w, float h, bool keepAspect, float out[4])
 {
     float right = w, bottom = h, left = 0.0f, top = 0.0f;
     if (keepAspect && sw > 0.0f && sh > 0.0f) {
@@ -433,7 +434,7 @@ void Room_DrawApplicationSurface(int32_t surface, float x, float y, float w, flo
             GL_ApplyRenderState(state, 0);
     }
     float fit[4];
-    Room_FitApplicationSurface(sw, sh, w, h, keepAspect, fit);
+    RoomDraw_FitApplicationSurface(sw, sh, w, h, keepAspect, fit);
     Surface_DrawStretched(surface, 0xFFFFFF, x + fit[0], y + fit[1], fit[2], fit[3], 1.0f);
     Graphics_Flush();
     if (resetStates)

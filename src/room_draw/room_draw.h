@@ -33,20 +33,20 @@ void Room_DrawLayers(const VisibleRect& rect);
 void Room_PerformDrawEventByLayer(const VisibleRect& rect, int32_t type, int32_t number);
 // The same; with `clear`, the target is cleared to the window colour just before the first event performed.
 bool Room_PerformDrawEventClearFirst(const VisibleRect& rect, int32_t type, int32_t number, bool clear);
-void Layer_RunScript(int32_t layerId, const RValue* script, int32_t type, int32_t number);
 void Room_UpdateViews();
 // The new view x for one axis of legacy following (clamped to the room, limited by the speed).
-float Room_FollowAxis(float position, float viewPos, float viewSize, int32_t border, int32_t speed, int32_t roomSize);
+float RoomDraw_FollowAxis(float position, float viewPos, float viewSize, int32_t border, int32_t speed,
+                          int32_t roomSize);
 void Room_UpdateBackBufferSize();
 void Room_DrawApplicationSurface(int32_t surface, float x, float y, float w, float h, bool keepAspect,
     bool resetStates);
 // Where a sw × sh surface lands in a w × h area: left, top, width, height.
-void Room_FitApplicationSurface(float sw, float sh, float w, float h, bool keepAspect, float out[4]);
+void RoomDraw_FitApplicationSurface(float sw, float sh, float w, float h, bool keepAspect, float out[4]);
 // Clears one view's target: depth and stencil when clearing view backgrounds, colour when the room shows it.
-void Room_ClearView(const CRoom* room);
+void RoomDraw_ClearView(const CRoom* room);
 
 // Element drawers.
-void Room_DrawElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element);
+void RoomDraw_Element(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element);
 void Room_DrawBackgroundElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element);
 int32_t Room_DrawInstanceElement(CLayerElementBase* element);
 void Room_DrawTileListElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element);
@@ -54,11 +54,11 @@ void Room_DrawSpriteElement(CLayer* layer, CLayerElementBase* element);
 void Room_DrawParticleElement(CLayerElementBase* element);
 void Room_DrawTileElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element);
 // The Draw event with the drawing-instance marker, else the instance's sprite.
-void Room_DrawInstance(CInstance* instance);
+void RoomDraw_Instance(CInstance* instance);
 // A tile's drawn rectangle from (x, y) spanning w × h (negative spans allowed) meets the rectangle.
-bool Room_TileVisible(const VisibleRect& rect, float x, float y, float w, float h);
+bool RoomDraw_TileVisible(const VisibleRect& rect, float x, float y, float w, float h);
 // The alpha byte of a float alpha: truncated, clamped to 0..255, NaN as 0.
-uint32_t Room_AlphaByte(float alpha);
+uint32_t RoomDraw_AlphaByte(float alpha);
 
 // The legacy room's contents by depth: what the merge draws next.
 enum LegacyDrawKind : int32_t { LEGACY_DRAW_INSTANCE, LEGACY_DRAW_PARTICLES, LEGACY_DRAW_TILE };
@@ -70,9 +70,9 @@ struct LegacyDrawStep {
 };
 using LegacyDrawVisitor = void (*)(const LegacyDrawStep& step, void* context);
 // Merges the drawable instances, the visible tiles and the particle depths in decreasing depth.
-void Room_MergeByDepth(CRoom* room, LegacyDrawVisitor visit, void* context);
+void RoomDraw_MergeByDepth(CRoom* room, LegacyDrawVisitor visit, void* context);
 void Room_DrawDepthSorted(const VisibleRect& rect);
 void Room_DrawInstancesAndParticles();
 void Room_DrawInstances();
 // The legacy slots of one pass (backgrounds, or foregrounds).
-void Room_DrawLegacyBackgrounds(const VisibleRect& rect, bool foregrounds);
+void RoomDraw_LegacyBackgrounds(const VisibleRect& rect, bool foregrounds);

@@ -23,7 +23,7 @@
 #include "script/event.h"
 #include "instance/perform_event.h"
 
-uint32_t Room_AlphaByte(float alpha)
+uint32_t RoomDraw_AlphaByte(float alpha)
 {
     float scaled = alpha * 255.0f;
     if (!(scaled > 0.0f))
@@ -33,7 +33,7 @@ uint32_t Room_AlphaByte(float alpha)
     return uint32_t(scaled);
 }
 
-bool Room_TileVisible(const VisibleRect& rect, float x, float y, float w, float h)
+bool RoomDraw_TileVisible(const VisibleRect& rect, float x, float y, float w, float h)
 {
     float x1 = x + w, y1 = y + h;
     float minX = std::fmin(x, x1), maxX = std::fmax(x, x1);
@@ -42,7 +42,7 @@ bool Room_TileVisible(const VisibleRect& rect, float x, float y, float w, float 
            && maxY >= float(rect.top);
 }
 
-void Room_DrawInstance(CInstance* instance)
+void RoomDraw_Instance(CInstance* instance)
 {
     if (instance->m_object->HasEvent(EVENT_TYPE_DRAW, DRAW_EVENT_DRAW)) {
         CInstance* saved = g_DrawingInstance;
@@ -61,7 +61,7 @@ void Room_DrawInstance(CInstance* instance)
 }
 
 // Fills the whole target with the colour: clip-space quad through identity matrices.
-static void Room_FillTarget(uint32_t colour)
+static void RoomDraw_FillTarget(uint32_t colour)
 {
     Matrix view, projection, world, identity;
     Graphics_GetMatrix(MATRIX_VIEW, &view);
@@ -100,7 +100,7 @@ void Room_DrawBackgroundElement(const VisibleRect& rect, CLayer* layer, CLayerEl
         return;
     CSprite* sprite = Sprite_Data(data->spriteIndex);
     if (!sprite) {
-        Room_FillTarget((uint32_t(data->blend) & 0xFFFFFFu) | Room_AlphaByte(data->alpha) << 24);
+        RoomDraw_FillTarget((uint32_t(data->blend) & 0xFFFFFFu) | RoomDraw_AlphaByte(data->alpha) << 24);
         return;
     }
     float xs = data->xscale, ys = data->yscale;
@@ -123,7 +123,7 @@ int32_t Room_DrawInstanceElement(CLayerElementBase* element)
     if (!instance)
         return 0;
     if ((instance->m_instanceFlags & (DRAW_FLAGS_TEST | DRAW_FLAGS_OWNED)) == INSTANCE_FLAG_VISIBLE && instance->m_object) {
-        Room_DrawInstance(instance);
+        RoomDraw_Instance(instance);
         return 0;
     }
     return (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED) ? 1 : 0;
@@ -143,12 +143,12 @@ void Room_DrawParticleElement(CLayerElementBase* element)
 }
 
 // One tile cut from its sprite at (x, y) plus the layer's offset, when it meets the visible rectangle.
-static void Room_DrawTilePart(const VisibleRect& rect, const CLayer* layer, int32_t spriteIndex, float tx, float ty,
+static void RoomDraw_TilePart(const VisibleRect& rect, const CLayer* layer, int32_t spriteIndex, float tx, float ty,
     int32_t left, int32_t top, int32_t width, int32_t height, float xscale, float yscale, uint32_t blend, float alpha)
 {
     CSprite* sprite = Sprite_Data(spriteIndex);
     float x = tx + layer->x, y = ty + layer->y;
-    if (!sprite || !Room_TileVisible(rect, x, y, float(width) * xscale, float(height) * yscale))
+    if (!sprite || !RoomDraw_TileVisible(rect, x, y, float(width) * xscale, float(height) * yscale))
         return;
     SpriteDraw_DrawPart(sprite, 0, blend, float(left), float(top), float(width), float(height), x, y, xscale, yscale,
         alpha);
@@ -162,7 +162,7 @@ void Room_DrawTileListElement(const VisibleRect& rect, CLayer* layer, CLayerElem
         for (int32_t i = 0; i < count; i++) {
             const CRoomTile& t = chunk->tiles[i];
             if (t.visible)
-                Room_DrawTilePart(rect, layer, t.background, t.x, t.y, t.left, t.top, t.width, t.height, t.xscale,
+                RoomDraw_TilePart(rect, layer, t.background, t.x, t.y, t.left, t.top, t.width, t.height, t.xscale,
                     t.yscale, t.blend, t.alpha);
         }
     }
@@ -172,11 +172,11 @@ void Room_DrawTileElement(const VisibleRect& rect, CLayer* layer, CLayerElementB
 {
     auto* e = static_cast<CLayerTileElement*>(element);
     if (e->visible)
-        Room_DrawTilePart(rect, layer, e->spriteIndex, e->x, e->y, e->left, e->top, e->width, e->height, e->xscale,
+        RoomDraw_TilePart(rect, layer, e->spriteIndex, e->x, e->y, e->left, e->top, e->width, e->height, e->xscale,
             e->yscale, e->blend, e->alpha);
 }
 
-void Room_DrawElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element)
+void RoomDraw_Element(const VisibleRect& rect, CLayer* layer, CLayerElementBase* element)
 {
     switch (element->kind) {
     case LAYER_ELEMENT_BACKGROUND:
@@ -208,29 +208,29 @@ void Room_DrawElement(const VisibleRect& rect, CLayer* layer, CLayerElementBase*
     }
 }
 
-static bool Room_InstanceDrawable(const CInstance* instance)
+static bool RoomDraw_InstanceDrawable(const CInstance* instance)
 {
     return (instance->m_instanceFlags & DRAW_FLAGS_TEST) == INSTANCE_FLAG_VISIBLE;
 }
 
-static CInstance* Room_PreviousDrawable(CInstance* instance)
+static CInstance* RoomDraw_PreviousDrawable(CInstance* instance)
 {
-    while (instance && !Room_InstanceDrawable(instance))
+    while (instance && !RoomDraw_InstanceDrawable(instance))
         instance = instance->m_roomPrevious;
     return instance;
 }
 
-static int32_t Room_NextVisibleTile(const CRoom* room, int32_t tile)
+static int32_t RoomDraw_NextVisibleTile(const CRoom* room, int32_t tile)
 {
     while (tile < room->m_tileCount && !room->m_tiles[tile].visible)
         tile++;
     return tile;
 }
 
-void Room_MergeByDepth(CRoom* room, LegacyDrawVisitor visit, void* context)
+void RoomDraw_MergeByDepth(CRoom* room, LegacyDrawVisitor visit, void* context)
 {
-    CInstance* instance = Room_PreviousDrawable(room->m_active.last);
-    int32_t tile = Room_NextVisibleTile(room, 0);
+    CInstance* instance = RoomDraw_PreviousDrawable(room->m_active.last);
+    int32_t tile = RoomDraw_NextVisibleTile(room, 0);
     float particle = ParticleSystem_GetMaxDepth();
     for (;;) {
         bool hasInstance = instance != nullptr;
@@ -247,15 +247,15 @@ void Room_MergeByDepth(CRoom* room, LegacyDrawVisitor visit, void* context)
             CInstance* current = instance;
             visit(LegacyDrawStep{LEGACY_DRAW_INSTANCE, current, -1, std::fmin(di, 11000.0f)}, context);
             // Taken after the draw: a Draw event may have changed the list around it.
-            instance = Room_PreviousDrawable(current->m_roomPrevious);
+            instance = RoomDraw_PreviousDrawable(current->m_roomPrevious);
         } else {
             visit(LegacyDrawStep{LEGACY_DRAW_TILE, nullptr, tile, std::fmin(dt, 11000.0f)}, context);
-            tile = Room_NextVisibleTile(room, tile + 1);
+            tile = RoomDraw_NextVisibleTile(room, tile + 1);
         }
     }
 }
 
-static void Room_DrawMergedStep(const LegacyDrawStep& step, void* context)
+static void RoomDraw_MergedStep(const LegacyDrawStep& step, void* context)
 {
     const VisibleRect& rect = *static_cast<const VisibleRect*>(context);
     Graphics_SetDepth(step.depth);
@@ -265,13 +265,13 @@ static void Room_DrawMergedStep(const LegacyDrawStep& step, void* context)
         break;
     case LEGACY_DRAW_INSTANCE:
         if (step.instance->m_object)
-            Room_DrawInstance(step.instance);
+            RoomDraw_Instance(step.instance);
         break;
     default: {
         const CRoomTile& t = g_RunRoom->m_tiles[step.tile];
         CBackground* background = Background_Data(t.background);
         if (background
-            && Room_TileVisible(rect, t.x, t.y, float(t.width) * t.xscale, float(t.height) * t.yscale))
+            && RoomDraw_TileVisible(rect, t.x, t.y, float(t.width) * t.xscale, float(t.height) * t.yscale))
             background->DrawPart(t.blend, float(t.left), float(t.top), float(t.width), float(t.height), t.x, t.y,
                 t.xscale, t.yscale, t.alpha);
         break;
@@ -284,7 +284,7 @@ void Room_DrawDepthSorted(const VisibleRect& rect)
     if (!g_RunRoom)
         return;
     VisibleRect copy = rect;
-    Room_MergeByDepth(g_RunRoom, Room_DrawMergedStep, &copy);
+    RoomDraw_MergeByDepth(g_RunRoom, RoomDraw_MergedStep, &copy);
     Graphics_Flush();
 }
 
@@ -293,15 +293,15 @@ void Room_DrawInstancesAndParticles()
     if (!g_RunRoom)
         return;
     float particle = ParticleSystem_GetMaxDepth();
-    CInstance* instance = Room_PreviousDrawable(g_RunRoom->m_active.last);
+    CInstance* instance = RoomDraw_PreviousDrawable(g_RunRoom->m_active.last);
     while (instance) {
         while (particle > -100000000.0f && particle > instance->i_depth) {
             ParticleSystem_DrawAtDepth(particle);
             particle = ParticleSystem_GetNextDepth(particle);
         }
         if (instance->m_object)
-            Room_DrawInstance(instance);
-        instance = Room_PreviousDrawable(instance->m_roomPrevious);
+            RoomDraw_Instance(instance);
+        instance = RoomDraw_PreviousDrawable(instance->m_roomPrevious);
     }
     while (particle > -100000000.0f) {
         ParticleSystem_DrawAtDepth(particle);
@@ -316,13 +316,13 @@ void Room_DrawInstances()
     CInstance* instance = g_RunRoom->m_active.last;
     while (instance) {
         CInstance* previous = instance->m_roomPrevious;
-        if (Room_InstanceDrawable(instance) && instance->m_object)
-            Room_DrawInstance(instance);
+        if (RoomDraw_InstanceDrawable(instance) && instance->m_object)
+            RoomDraw_Instance(instance);
         instance = previous;
     }
 }
 
-void Room_DrawLegacyBackgrounds(const VisibleRect& rect, bool foregrounds)
+void RoomDraw_LegacyBackgrounds(const VisibleRect& rect, bool foregrounds)
 {
     CRoom* room = g_RunRoom;
     if (!room)

@@ -1,19 +1,14 @@
 // Draw events layer by layer, the layer walk of the element drawers, and layer begin and end scripts.
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/rvalue.h"
-#include "core/run_switches.h"
 #include "gpu/draw_colour.h"
 #include "gpu/batch.h"
-#include "gpu/camera_manager.h"
 #include "gpu/shader.h"
 #include "gpu/transform.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "object/js_call.h"
 #include "platform/window_colour.h"
 #include "room_record/layer.h"
 #include "room/layer_builtins.h"
@@ -22,9 +17,7 @@
 #include "room_draw/room_draw.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
-#include "script/event_state.h"
 #include "script/globals.h"
-#include "script/script.h"
 
 namespace {
 
@@ -183,42 +176,6 @@ bool Room_PerformDrawEventClearFirst(const VisibleRect& rect, int32_t type, int3
     return pass.cleared;
 }
 
-void Layer_RunScript(int32_t layerId, const RValue* script, int32_t type, int32_t number)
-{
-    if (!script)
-        return;
-    uint32_t kind = RValue_Kind(script);
-    if (kind == VALUE_UNDEFINED || kind == VALUE_UNSET)
-        return;
-    int32_t savedObject = g_EventObject, savedType = g_EventType, savedNumber = g_EventNumber;
-    g_EventObject = layerId, g_EventType = type, g_EventNumber = number;
-    RValue result{};
-    result.kind = VALUE_UNDEFINED;
-    if (kind == VALUE_OBJECT) {
-        JS_CallIfFunction(CameraManager_GetHostInstance(), &result, script, 0, nullptr);
-    } else {
-        int32_t index = ZyGetInt32(script, 0);
-        if (index != -1) {
-            if (GameData_ScriptObjects && g_GlobalObject) {
-                CInstance* global = static_cast<CInstance*>(g_GlobalObject);
-                Script_Perform(index, global, global, 0, result, nullptr);
-            } else {
-                CLayerManager::EnsureLayerScriptInstance();
-                CInstance* self = CLayerManager::LayerScriptInstance();
-                self->i_layer = layerId;
-                self->m_instanceFlags |= INSTANCE_FLAG_ON_LAYER;
-                Script_Perform(index, self, self, 0, result, nullptr);
-                if ((self = CLayerManager::LayerScriptInstance())) {
-                    self->m_instanceFlags &= ~uint32_t(INSTANCE_FLAG_ON_LAYER);
-                    self->i_layer = -1;
-                }
-            }
-        }
-    }
-    RValue_Release(&result);
-    g_EventObject = savedObject, g_EventType = savedType, g_EventNumber = savedNumber;
-}
-
 void Room_DrawLayers(const VisibleRect& rect)
 {
     CRoom* room = g_RunRoom;
@@ -238,7 +195,7 @@ void Room_DrawLayers(const VisibleRect& rect)
                     if (instance && (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED))
                         break;
                 }
-                Room_DrawElement(rect, layer, element);
+                RoomDraw_Element(rect, layer, element);
                 element = next;
             }
             EndLayer(layer, EVENT_TYPE_DRAW, DRAW_EVENT_DRAW);

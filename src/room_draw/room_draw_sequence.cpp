@@ -122,7 +122,7 @@ void Sequence_DrawGraphicTrack(CLayer* layer, CLayerSequenceElement* element, co
     CSequenceBaseTrack* track, const CSequence* sequence, float head, float previousHead)
 {
     const CKeyFrameStore* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
-    int32_t index = Sequence_FindKey(track, sequence, head);
+    int32_t index = SequenceDraw_FindKey(track, sequence, head);
     if (index < 0)
         return;
     const Keyframe& key = *keys->keyframes[index];
@@ -135,7 +135,7 @@ void Sequence_DrawGraphicTrack(CLayer* layer, CLayerSequenceElement* element, co
         limit = (index + 1 < keys->count ? keys->keyframes[index + 1]->frame : sequence->length) - 1.0f;
     else
         limit = key.frame + key.length;
-    int32_t frame = Sequence_GraphicFrame(sprite->m_index, node, sequence, key.frame, limit, head, previousHead);
+    int32_t frame = SequenceDraw_GraphicFrame(sprite->m_index, node, sequence, key.frame, limit, head, previousHead);
 
     uint32_t c = element->blend;
     int32_t red = ColourComponent(c & 0xFF, node->colourMultiply[0], node->colourAdd[0]);
@@ -326,7 +326,7 @@ void Sequence_DrawInstanceTrack(CLayerSequenceElement* element, CSequenceBaseTra
     float head)
 {
     const CKeyFrameStore* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
-    int32_t index = Sequence_FindKey(track, sequence, head);
+    int32_t index = SequenceDraw_FindKey(track, sequence, head);
     if (index < 0)
         return;
     const Keyframe& key = *keys->keyframes[index];
@@ -350,23 +350,23 @@ void Sequence_DrawInstanceTrack(CLayerSequenceElement* element, CSequenceBaseTra
         int32_t id = SequenceInstance_FindCreated(owner, s_trackStack.values, s_trackStack.count);
         CInstance* instance = id >= 0 ? InstanceIdMap_Find(id) : nullptr;
         if (instance && (instance->m_instanceFlags & DRAW_FLAGS_TEST) == INSTANCE_FLAG_VISIBLE && instance->m_object)
-            Room_DrawInstance(instance);
+            RoomDraw_Instance(instance);
     }
 }
 
 } // namespace
 
-int32_t Sequence_TrackStackCount()
+int32_t SequenceDraw_TrackStackCount()
 {
     return s_trackStack.count;
 }
 
-int32_t Sequence_ClipMaskDepth()
+int32_t SequenceDraw_ClipMaskDepth()
 {
     return s_clipMaskDepth;
 }
 
-int32_t Sequence_FindKey(CSequenceBaseTrack* track, const CSequence* sequence, float head)
+int32_t SequenceDraw_FindKey(CSequenceBaseTrack* track, const CSequence* sequence, float head)
 {
     const CKeyFrameStore* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(track);
     if (!keys || keys->count <= 0 || !keys->keyframes)
@@ -391,7 +391,7 @@ int32_t Sequence_FindKey(CSequenceBaseTrack* track, const CSequence* sequence, f
     return -1;
 }
 
-int32_t Sequence_GraphicFrame(int32_t spriteIndex, const TrackEvalNode* node, const CSequence* sequence,
+int32_t SequenceDraw_GraphicFrame(int32_t spriteIndex, const TrackEvalNode* node, const CSequence* sequence,
     float keyFrame, float keyEnd, float head, float previousHead)
 {
     CSprite* sprite = Sprite_Data(spriteIndex);
@@ -427,7 +427,7 @@ int32_t Sequence_GraphicFrame(int32_t spriteIndex, const TrackEvalNode* node, co
         const CKeyFrameStore* keys = CSequenceBaseTrack_GetLinkedKeyframeStore(first);
         if (!keys || keys->count <= 0)
             return 0;
-        int32_t index = Sequence_FindKey(first, own, position);
+        int32_t index = SequenceDraw_FindKey(first, own, position);
         if (index < 0)
             return -1;
         const CTrackKeyBase* channel = FirstChannel(*keys->keyframes[index]);

@@ -21,12 +21,12 @@ void Sequence_DrawTrackList(const VisibleRect& rect, CLayer* layer, CLayerSequen
     TrackEvalNode* node, CSequenceBaseTrack* track, CSequence* sequence, float head, float previousHead, float direction);
 
 // The key of the track (through its link chain) covering the head; -1 for none.
-int32_t Sequence_FindKey(CSequenceBaseTrack* track, const CSequence* sequence, float head);
+int32_t SequenceDraw_FindKey(CSequenceBaseTrack* track, const CSequence* sequence, float head);
 // The sprite frame a graphic key shows at the head.
-int32_t Sequence_GraphicFrame(int32_t spriteIndex, const TrackEvalNode* node, const CSequence* sequence,
+int32_t SequenceDraw_GraphicFrame(int32_t spriteIndex, const TrackEvalNode* node, const CSequence* sequence,
     float keyFrame, float keyEnd, float head, float previousHead);
 
 // Entries on the track stack now; 0 between elements.
-int32_t Sequence_TrackStackCount();
+int32_t SequenceDraw_TrackStackCount();
 // Clip masks being drawn now; 0 between elements.
-int32_t Sequence_ClipMaskDepth();
+int32_t SequenceDraw_ClipMaskDepth();

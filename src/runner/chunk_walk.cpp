@@ -126,7 +126,7 @@ void Runner_ReadHeader(uint8_t* data, int64_t size)
     g_GameFileState.damaged = r.failed;
 }
 
-void GameData_DecodeTexturesAhead(uint8_t* data, int64_t size)
+void ChunkWalk_DecodeTexturesAhead(uint8_t* data, int64_t size)
 {
     if (g_GameFileState.damaged || g_GameFileState.textureChunk < 0)
         return;
@@ -312,7 +312,7 @@ bool LoadGameData(uint8_t* data, int64_t size)
     return success;
 }
 
-void GameData_FreeTextures()
+void ChunkWalk_FreeTextures()
 {
     TextureDecode_Stop();
     Texture_Reset();
@@ -322,7 +322,7 @@ void GameData_FreeTextures()
     Particle_FindShapeImages(); // the shapes forget the freed images
 }
 
-void GameData_FreeCode()
+void ChunkWalk_FreeCode()
 {
     GlobalInit_Free();
     GameEnd_Free();
@@ -330,7 +330,7 @@ void GameData_FreeCode()
     CodeRecords_Free();
 }
 
-void GameData_ForgetFile()
+void ChunkWalk_ForgetFile()
 {
     GameHeader_Reset();
     CodeStrings_SetTable(nullptr, 0, 0);
@@ -339,10 +339,10 @@ void GameData_ForgetFile()
     g_GameFileState = GameFileState{-1, 0, false, -1, 0, false, false, -1, 0};
 }
 
-void GameData_Free()
+void ChunkWalk_FreeGameData()
 {
-    GameData_FreeTextures();
-    GameData_FreeCode();
+    ChunkWalk_FreeTextures();
+    ChunkWalk_FreeCode();
     Run_FreeRoomRecords();
     Room_Init();
     CameraManager_Clear();
@@ -356,5 +356,5 @@ void GameData_Free()
     // Sequences and curves are the collector's roots only through the root container, which goes with the
     // game: left in their tables, they would be swept and a later load would meet the freed records.
     SequenceManager_FreeAll();
-    GameData_ForgetFile();
+    ChunkWalk_ForgetFile();
 }

@@ -20,7 +20,7 @@ struct TextBuilder {
     size_t capacity;
 };
 
-static void Text_Append(TextBuilder* b, const char* s, size_t n)
+static void CommandLine_Append(TextBuilder* b, const char* s, size_t n)
 {
     if (b->length + n + 1 > b->capacity) {
         size_t capacity = b->capacity < 64 ? 64 : b->capacity;
@@ -34,9 +34,9 @@ static void Text_Append(TextBuilder* b, const char* s, size_t n)
     b->text[b->length] = '\0';
 }
 
-static void Text_AppendString(TextBuilder* b, const char* s)
+static void CommandLine_AppendString(TextBuilder* b, const char* s)
 {
-    Text_Append(b, s, std::strlen(s));
+    CommandLine_Append(b, s, std::strlen(s));
 }
 
 char* CommandLine_Join(int argc, const char* const* argv)
@@ -46,26 +46,26 @@ char* CommandLine_Join(int argc, const char* const* argv)
         const char* arg = argv[i];
         bool quoted = std::strpbrk(arg, " \t") != nullptr;
         if (quoted)
-            Text_AppendString(&b, "\"");
+            CommandLine_AppendString(&b, "\"");
         // The tokenizer drops every '"' and toggles quoting on it, so a '"' of the argument is
         // written twice: the quoting state is the same after it, and no '"' can run past the blank.
         for (const char* quote; (quote = std::strchr(arg, '"')) != nullptr; arg = quote + 1) {
-            Text_Append(&b, arg, size_t(quote - arg));
-            Text_AppendString(&b, "\"\"");
+            CommandLine_Append(&b, arg, size_t(quote - arg));
+            CommandLine_AppendString(&b, "\"\"");
         }
-        Text_AppendString(&b, arg);
-        Text_AppendString(&b, quoted ? "\" " : " ");
+        CommandLine_AppendString(&b, arg);
+        CommandLine_AppendString(&b, quoted ? "\" " : " ");
     }
-    Text_AppendString(&b, "-game game.unx");
+    CommandLine_AppendString(&b, "-game game.unx");
     return b.text;
 }
 
 char* CommandLine_ForGame(const char* name)
 {
     TextBuilder b = {nullptr, 0, 0};
-    Text_AppendString(&b, "-game \"");
-    Text_AppendString(&b, name);
-    Text_AppendString(&b, "\"");
+    CommandLine_AppendString(&b, "-game \"");
+    CommandLine_AppendString(&b, name);
+    CommandLine_AppendString(&b, "\"");
     return b.text;
 }
 
@@ -81,13 +81,13 @@ static char* CommandLine_NextToken(const char** cursor)
         return nullptr;
     }
     TextBuilder b = {nullptr, 0, 0};
-    Text_Append(&b, "", 0);
+    CommandLine_Append(&b, "", 0);
     bool quoted = false;
     for (; *p != 0 && (quoted || *p > 32); p++) {
         if (*p == '"')
             quoted = !quoted;
         else
-            Text_Append(&b, reinterpret_cast<const char*>(p), 1);
+            CommandLine_Append(&b, reinterpret_cast<const char*>(p), 1);
     }
     *cursor = reinterpret_cast<const char*>(p);
     return b.text;
@@ -111,7 +111,7 @@ static void Parameters_Add(char* token)
     g_Parameters.items[g_Parameters.count++] = token;
 }
 
-static char* Text_Copy(const char* s)
+static char* CommandLine_Copy(const char* s)
 {
     size_t n = std::strlen(s) + 1;
     char* copy = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
@@ -123,7 +123,7 @@ static char* Text_Copy(const char* s)
 static void Option_Store(char** field, const char* value)
 {
     MemoryManager::Free(*field);
-    *field = Text_Copy(value);
+    *field = CommandLine_Copy(value);
 }
 
 enum OptionId {

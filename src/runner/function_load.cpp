@@ -19,7 +19,7 @@ static bool FUNC_Record(GameReader* r, int64_t at)
         return false;
     int32_t index = -1;
     if (!Code_Function_Find(name, &index) || index < 0)
-        Load_UnresolvedName(FUNC_UNKNOWN, name);
+        LoadError_UnresolvedName(FUNC_UNKNOWN, name);
     return ReferenceChain_Patch(r, first, count, GameData_NewLayout ? 0 : 4, 32, 0, static_cast<uint32_t>(index));
 }
 

@@ -22,17 +22,17 @@ extern GameFileState g_GameFileState;
 void Runner_ReadHeader(uint8_t* data, int64_t size);
 // The texture pages of the TXTR chunk the header pass found start decoding on worker threads
 // (gpu/texture_decode.h); nothing for a damaged file or one without pages.
-void GameData_DecodeTexturesAhead(uint8_t* data, int64_t size);
+void ChunkWalk_DecodeTexturesAhead(uint8_t* data, int64_t size);
 // The main pass: resets the tables, makes the global object, walks every chunk through its reader and
 // binds the compiled code's names. False for no data, a damaged file or an unknown chunk.
 bool LoadGameData(uint8_t* data, int64_t size);
 // The undo of a load, so that another file can be walked: everything the two walks made. The process
 // shutdown frees the same through its own ordered steps and the three parts below.
-void GameData_Free();
+void ChunkWalk_FreeGameData();
 // Texture pages and groups, and the particle shapes' hold on them.
-void GameData_FreeTextures();
+void ChunkWalk_FreeTextures();
 // The event code objects: global initialisers, game-end codes, code locals and code records.
-void GameData_FreeCode();
+void ChunkWalk_FreeCode();
 // What is kept of the file itself: header names, the string table, sound chunks, option constants and
 // the walk's state.
-void GameData_ForgetFile();
+void ChunkWalk_ForgetFile();

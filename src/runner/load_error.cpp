@@ -6,7 +6,7 @@
 
 #include "script/runtime_error.h"
 
-void Load_UnresolvedName(const char* format, const char* name)
+void LoadError_UnresolvedName(const char* format, const char* name)
 {
     char text[ERROR_MESSAGE_SIZE];
 #pragma GCC diagnostic push

@@ -3,4 +3,4 @@
 
 // Raises the runtime error made from `format` (one %s) and the name, cut to 1,024 bytes, and ends
 // the process with status 1 when the raise returns.
-[[noreturn]] void Load_UnresolvedName(const char* format, const char* name);
+[[noreturn]] void LoadError_UnresolvedName(const char* format, const char* name);

@@ -129,7 +129,7 @@ struct RegistrationGroup {
 
 static const RegistrationGroup g_RegistrationGroups[] = {
     {"HighScore..", {HighScore_Load}},
-    {"Game..", {Game_RegisterFunctions, MPGrid_RegisterDrawFunction, Game_RegisterQueryFunctions,
+    {"Game..", {Game_RegisterFunctions, MotionGridDraw_RegisterFunction, Game_RegisterQueryFunctions,
                 RoomRequest_RegisterFunctions, SaveGame_RegisterFunctions, Game_RegisterTransitionAndShapeFunctions}},
     {"Math..", {Math_RegisterTypeFunctions, MethodBuiltins_Register, Math_RegisterFunctions}},
     {"Graphic..", {Graphics_RegisterFunctions}},

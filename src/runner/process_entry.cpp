@@ -22,7 +22,7 @@
 #include "runner/window_events.h"
 
 
-char* Path_ReadLink(const char* link, int capacity)
+char* Process_ReadLink(const char* link, int capacity)
 {
     if (capacity < 2)
         return nullptr;
@@ -40,7 +40,7 @@ char* Path_ReadLink(const char* link, int capacity)
 const char* GetExecutableName()
 {
     if (g_Launch.executablePath == nullptr) {
-        char* path = Path_ReadLink("/proc/self/exe", PATH_MAX + 1);
+        char* path = Process_ReadLink("/proc/self/exe", PATH_MAX + 1);
         if (path == nullptr)
             return "";
         g_Launch.executablePath = path;

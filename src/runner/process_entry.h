@@ -9,7 +9,7 @@ int Process_Main(int argc, char** argv);
 
 // The target of a symbolic link in a new memory-manager block, or null when it cannot be read or does
 // not fit in `capacity` bytes with its terminator.
-char* Path_ReadLink(const char* link, int capacity);
+char* Process_ReadLink(const char* link, int capacity);
 // The resolved "/proc/self/exe", cached; "ExeName= %s" on the main console when it resolves it. The
 // empty text when the link cannot be read.
 const char* GetExecutableName();

@@ -72,13 +72,6 @@ void Run_ReleaseState()
     ZyObjectBase::FreePools();
 }
 
-uint32_t Random_MultiplyWithCarry(uint32_t* z, uint32_t* w)
-{
-    *z = 36969u * (*z & 0xFFFFu) + (*z >> 16);
-    *w = 18000u * (*w & 0xFFFFu) + (*w >> 16);
-    return (*z << 16) + (*w & 0xFFFFu);
-}
-
 void Run_SetCurrentRoomRecord(CRoom* room)
 {
     g_RunRoom = room;

@@ -15,5 +15,3 @@ void Run_ReleaseState();
 // The current room record (g_RunRoom): the room that room start enters.
 void Run_SetCurrentRoomRecord(CRoom* room);
 
-// One step of a two-word multiply-with-carry generator over the caller's two state words.
-uint32_t Random_MultiplyWithCarry(uint32_t* z, uint32_t* w);

@@ -34,7 +34,7 @@ void Variable_BuiltIn_InitWorkingDirectory()
         s_WorkingDirectory = ZyStrDup("assets/");
 }
 
-void Variable_BuiltIn_FreeWorkingDirectory()
+void RunnerVariables_FreeWorkingDirectory()
 {
     MemoryManager::Free(s_WorkingDirectory);
     s_WorkingDirectory = nullptr;
@@ -194,30 +194,30 @@ static bool GV_DeltaTime(CInstance*, int, RValue* out)
 
 void Runner_ProvideVariables()
 {
-    Variable_BuiltIn_Provide("room", GV_Room, SV_Room);
-    Variable_BuiltIn_Provide("transition_kind", GV_TransitionKind, SV_TransitionKind);
-    Variable_BuiltIn_Provide("transition_steps", GV_TransitionSteps, SV_TransitionSteps);
-    Variable_BuiltIn_Provide("score", GV_RunInt<&Run_Command::score>, SV_RunInt<&Run_Command::score>);
-    Variable_BuiltIn_Provide("lives", GV_RunInt<&Run_Command::lives>, SV_Lives);
-    Variable_BuiltIn_Provide("health", GV_Health, SV_Health);
-    Variable_BuiltIn_Provide("game_id", GV_GameId, nullptr);
-    Variable_BuiltIn_Provide("game_display_name", GV_GameDisplayName, nullptr);
-    Variable_BuiltIn_Provide("game_project_name", GV_GameProjectName, nullptr);
-    Variable_BuiltIn_Provide("game_save_id", GV_GameSaveId, nullptr);
-    Variable_BuiltIn_Provide("working_directory", GV_WorkingDirectory, nullptr);
-    Variable_BuiltIn_Provide("program_directory", GV_ProgramDirectory, nullptr);
-    Variable_BuiltIn_Provide("cursor_sprite", GV_RunInt<&Run_Command::cursorSprite>, SV_RunInt<&Run_Command::cursorSprite>);
-    Variable_BuiltIn_Provide("show_score", GV_RunFlag<&Run_Command::showScore>, SV_ShowScore);
-    Variable_BuiltIn_Provide("show_lives", GV_RunFlag<&Run_Command::showLives>, SV_RunFlag<&Run_Command::showLives>);
-    Variable_BuiltIn_Provide("show_health", GV_RunFlag<&Run_Command::showHealth>, SV_RunFlag<&Run_Command::showHealth>);
-    Variable_BuiltIn_Provide(
+    BuiltinVariable_Provide("room", GV_Room, SV_Room);
+    BuiltinVariable_Provide("transition_kind", GV_TransitionKind, SV_TransitionKind);
+    BuiltinVariable_Provide("transition_steps", GV_TransitionSteps, SV_TransitionSteps);
+    BuiltinVariable_Provide("score", GV_RunInt<&Run_Command::score>, SV_RunInt<&Run_Command::score>);
+    BuiltinVariable_Provide("lives", GV_RunInt<&Run_Command::lives>, SV_Lives);
+    BuiltinVariable_Provide("health", GV_Health, SV_Health);
+    BuiltinVariable_Provide("game_id", GV_GameId, nullptr);
+    BuiltinVariable_Provide("game_display_name", GV_GameDisplayName, nullptr);
+    BuiltinVariable_Provide("game_project_name", GV_GameProjectName, nullptr);
+    BuiltinVariable_Provide("game_save_id", GV_GameSaveId, nullptr);
+    BuiltinVariable_Provide("working_directory", GV_WorkingDirectory, nullptr);
+    BuiltinVariable_Provide("program_directory", GV_ProgramDirectory, nullptr);
+    BuiltinVariable_Provide("cursor_sprite", GV_RunInt<&Run_Command::cursorSprite>, SV_RunInt<&Run_Command::cursorSprite>);
+    BuiltinVariable_Provide("show_score", GV_RunFlag<&Run_Command::showScore>, SV_ShowScore);
+    BuiltinVariable_Provide("show_lives", GV_RunFlag<&Run_Command::showLives>, SV_RunFlag<&Run_Command::showLives>);
+    BuiltinVariable_Provide("show_health", GV_RunFlag<&Run_Command::showHealth>, SV_RunFlag<&Run_Command::showHealth>);
+    BuiltinVariable_Provide(
         "caption_score", GV_Caption<&Run_Command::captionScore>, SV_Caption<&Run_Command::captionScore>);
-    Variable_BuiltIn_Provide(
+    BuiltinVariable_Provide(
         "caption_lives", GV_Caption<&Run_Command::captionLives>, SV_Caption<&Run_Command::captionLives>);
-    Variable_BuiltIn_Provide(
+    BuiltinVariable_Provide(
         "caption_health", GV_Caption<&Run_Command::captionHealth>, SV_Caption<&Run_Command::captionHealth>);
-    Variable_BuiltIn_Provide("fps", GV_Fps, nullptr);
-    Variable_BuiltIn_Provide("delta_time", GV_DeltaTime, nullptr);
+    BuiltinVariable_Provide("fps", GV_Fps, nullptr);
+    BuiltinVariable_Provide("delta_time", GV_DeltaTime, nullptr);
 }
 
 void Runner_ProvideAllVariables()

@@ -286,7 +286,7 @@ static bool Save_Check(SaveCheck* c)
     b->m_position = start;
     if (!Save_CheckRunState(&s))
         return c->Damaged();
-    switch (Variable_Global_Check(b)) {
+    switch (GlobalSave_Check(b)) {
     case GLOBAL_SAVE_OK:
         break;
     case GLOBAL_SAVE_OTHER_FORMAT:

@@ -29,13 +29,13 @@ struct ArgumentCopies {
 
 }  // namespace
 
-static bool Script_IsBuiltinIndex(int32_t index)
+static bool ScriptBuiltin_IsBuiltinIndex(int32_t index)
 {
     return index >= 0 && index < FUNCTION_INDEX_SCRIPT && index < g_BuiltinFunctions.count;
 }
 
 // The row is called as compiled code calls it, whatever count it was registered with.
-static void Script_CallBuiltinRow(int32_t index, RValue& result, CInstance* self, CInstance* other, int argc,
+static void ScriptBuiltin_CallBuiltinRow(int32_t index, RValue& result, CInstance* self, CInstance* other, int argc,
                                   RValue* values)
 {
     const BuiltinFunctionRecord* row = &g_BuiltinFunctions.rows[index];
@@ -44,7 +44,7 @@ static void Script_CallBuiltinRow(int32_t index, RValue& result, CInstance* self
 }
 
 // The script a script id names, or null: the one check of the id on the way to the script.
-static const CScript* Script_OfId(int32_t index)
+static const CScript* ScriptBuiltin_OfId(int32_t index)
 {
     int32_t slot = index - FUNCTION_INDEX_SCRIPT;
     return slot >= 0 && slot < g_Scripts.count ? g_Scripts.scripts[slot] : nullptr;
@@ -53,7 +53,7 @@ static const CScript* Script_OfId(int32_t index)
 // The script writes straight into the caller's result, released first and preset to the number 0: the
 // same as performing into a scratch value and handing it over, without the copy. argument_count is the
 // call's own while it runs: Script_Perform and the interpreter's run both set it and put it back.
-static void Script_Run(const CScript* script, RValue& result, CInstance* self, CInstance* other, int argc,
+static void ScriptBuiltin_Run(const CScript* script, RValue& result, CInstance* self, CInstance* other, int argc,
                        RValue* values)
 {
     RValue_Release(&result);
@@ -63,7 +63,7 @@ static void Script_Run(const CScript* script, RValue& result, CInstance* self, C
 }
 
 // Argument 0 as an int32; numbers that fit take the short road.
-static int32_t Script_IndexArg(RValue* args)
+static int32_t ScriptBuiltin_IndexArg(RValue* args)
 {
     double x = args[0].real;
     if (args[0].kind == VALUE_REAL && x >= -2147483648.0 && x < 2147483648.0)
@@ -91,24 +91,24 @@ void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int, RValue* args)
     int32_t index = ZyGetInt32(args, 0);
     if (index >= FUNCTION_INDEX_SCRIPT)
         RValue_SetString(&result, Script_GetName(index));
-    else if (Script_IsBuiltinIndex(index))
+    else if (ScriptBuiltin_IsBuiltinIndex(index))
         RValue_SetString(&result, g_BuiltinFunctions.rows[index].name);
     else
         RValue_SetString(&result, "<unknown>");
 }
 
 // Everything but a script id given as a number into a result holding nothing to release.
-[[gnu::noinline]] static void Script_ExecuteOther(RValue& result, CInstance* self, CInstance* other, int argc,
+[[gnu::noinline]] static void ScriptBuiltin_ExecuteOther(RValue& result, CInstance* self, CInstance* other, int argc,
                                                   RValue* args)
 {
     if (argc >= 1) {
-        int32_t index = Script_IndexArg(args);
-        if (const CScript* script = Script_OfId(index)) {
-            Script_Run(script, result, self, other, argc - 1, args + 1);
+        int32_t index = ScriptBuiltin_IndexArg(args);
+        if (const CScript* script = ScriptBuiltin_OfId(index)) {
+            ScriptBuiltin_Run(script, result, self, other, argc - 1, args + 1);
             return;
         }
-        if (Script_IsBuiltinIndex(index)) {
-            Script_CallBuiltinRow(index, result, self, other, argc - 1, args + 1);
+        if (ScriptBuiltin_IsBuiltinIndex(index)) {
+            ScriptBuiltin_CallBuiltinRow(index, result, self, other, argc - 1, args + 1);
             return;
         }
     }
@@ -116,32 +116,33 @@ void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int, RValue* args)
 }
 
 // The script a handle names when it is a script id given as a number, the common call; else null.
-static const CScript* Script_OfNumber(const RValue& handle)
+static const CScript* ScriptBuiltin_OfNumber(const RValue& handle)
 {
     if (handle.kind != VALUE_REAL)
         return nullptr;
     double x = handle.real;
-    return x >= FUNCTION_INDEX_SCRIPT && x < 2147483648.0 ? Script_OfId(static_cast<int32_t>(x)) : nullptr;
+    return x >= FUNCTION_INDEX_SCRIPT && x < 2147483648.0 ? ScriptBuiltin_OfId(static_cast<int32_t>(x)) : nullptr;
 }
 
 // The common call goes on to the script as the function's last step, keeping nothing of its own.
 void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
-    const CScript* script = argc >= 1 && !RValue_KindHasRelease(result.kind) ? Script_OfNumber(args[0]) : nullptr;
+    const CScript* script =
+        argc >= 1 && !RValue_KindHasRelease(result.kind) ? ScriptBuiltin_OfNumber(args[0]) : nullptr;
     if (script) [[likely]] {
         result.real = 0;
         result.kind = VALUE_REAL;
         Script_PerformFound(script, self, other, argc - 1, result, args + 1);
         return;
     }
-    Script_ExecuteOther(result, self, other, argc, args);
+    ScriptBuiltin_ExecuteOther(result, self, other, argc, args);
 }
 
 // Compiled code's call: only the script's own arguments are copied, once, as the script takes them;
 // anything but a script id given as a number goes the builtin's way with copies of every argument.
 void F_ScriptExecuteHandOn(RValue& result, CInstance* self, CInstance* other, int argc, RValue** args)
 {
-    const CScript* script = argc >= 1 ? Script_OfNumber(*args[0]) : nullptr;
+    const CScript* script = argc >= 1 ? ScriptBuiltin_OfNumber(*args[0]) : nullptr;
     if (script) [[likely]] {
         Script_PerformCopies(script, self, other, argc - 1, result, args + 1);
         return;
@@ -152,7 +153,7 @@ void F_ScriptExecuteHandOn(RValue& result, CInstance* self, CInstance* other, in
     result.v64 = 0;
     result.flags = 0;
     result.kind = VALUE_UNDEFINED;
-    Script_ExecuteOther(result, self, other, argc, values);
+    ScriptBuiltin_ExecuteOther(result, self, other, argc, values);
 }
 
 void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -184,12 +185,12 @@ void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int a
         JS_CallIfFunction(reinterpret_cast<ZyObjectBase*>(self), &result, &args[0], count, list);
         return;
     }
-    int32_t index = Script_IndexArg(args);
-    if (Script_IsBuiltinIndex(index)) {
-        Script_CallBuiltinRow(index, result, self, other, argc - 1, args + 1);
+    int32_t index = ScriptBuiltin_IndexArg(args);
+    if (ScriptBuiltin_IsBuiltinIndex(index)) {
+        ScriptBuiltin_CallBuiltinRow(index, result, self, other, argc - 1, args + 1);
         return;
     }
-    const CScript* script = Script_OfId(index);
+    const CScript* script = ScriptBuiltin_OfId(index);
     if (!script) {
         RaiseErrorText("Trying to execute non-existing script.");
         return;
@@ -201,5 +202,5 @@ void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int a
         for (; copies.count < count; copies.count++)
             RValue_InitCopy(&copies.values[copies.count], &list[copies.count]);
     }
-    Script_Run(script, result, self, other, count, copies.values);
+    ScriptBuiltin_Run(script, result, self, other, count, copies.values);
 }

@@ -12,7 +12,7 @@
 #include "debugger/debug_link.h"
 #include "script/script.h"
 
-static void Script_MakeMethodPrototype()
+static void ScriptPrepare_MakeMethodPrototype()
 {
     ZyObjectBase* prototype = ZyObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     // Rooted before its toString is made, which may collect.
@@ -27,7 +27,7 @@ static void Script_MakeMethodPrototype()
 bool Script_Prepare()
 {
     if (!g_JSFunctionPrototype)
-        Script_MakeMethodPrototype();
+        ScriptPrepare_MakeMethodPrototype();
     bool bound = Script_BindAll();
     // A debugger asked for places its breakpoints before any game code runs.
     Debug_WaitForDebugger();

@@ -110,15 +110,15 @@ static void Runner_FreeSteps()
     Shader_FreeAll();
     VertexBuffer_DeleteAll();
     Background_Shutdown();
-    GameData_FreeTextures();
+    ChunkWalk_FreeTextures();
     Script_Free();
     Variable_Shutdown();
-    Variable_BuiltIn_FreeWorkingDirectory();
+    RunnerVariables_FreeWorkingDirectory();
     // Chunk fonts' glyphs lie in the game image.
     Font_Shutdown();
     Draw_ResetStateAndFont();
     Code_FreeTable();
-    GameData_FreeCode();
+    ChunkWalk_FreeCode();
     // Text files still open are written out with the binary ones.
     File_CloseAllText();
     File_CloseAllBinary();
@@ -135,7 +135,7 @@ static void Runner_FreeSteps()
     Graphics_Shutdown();
     CameraManager_Shutdown();
     AsyncSaveLoad_FreeAll();
-    Async_FreeAll();
+    AsyncQueue_FreeAll();
     VM_Shutdown();
     // A GIF the game began and never saved holds its frames and its output buffer.
     Gif_FreeAll();
@@ -162,6 +162,6 @@ void Runner_ReleaseGameData()
 {
     Path_FreeAll();
     TimeLine_Free();
-    GameData_ForgetFile();
+    ChunkWalk_ForgetFile();
     GameFile_Release();
 }

@@ -113,7 +113,7 @@ static void Runner_StartupSteps()
     // The save area is named after the game, so it is known only from here on.
     SaveArea_SetGameName(g_GameHeader.gameName);
     // The texture pages decode on worker threads while the window and the graphics start up.
-    GameData_DecodeTexturesAhead(g_GameFileData, g_GameFileSize);
+    ChunkWalk_DecodeTexturesAhead(g_GameFileData, g_GameFileSize);
     log->Output("Create Window\n");
     CreateDesktopWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
     log->Output("Init Graphics\n");

@@ -163,12 +163,12 @@ void HandleAlarm()
     }
 }
 
-static bool Instance_HasShape(const CInstance* instance)
+static bool Step_HasShape(const CInstance* instance)
 {
     return instance->i_spriteindex >= 0 || instance->i_maskindex >= 0;
 }
 
-static void Instance_FreshBox(CInstance* instance)
+static void Step_FreshBox(CInstance* instance)
 {
     if (instance->m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY)
         instance->Compute_BoundingBox(true);
@@ -184,7 +184,7 @@ struct ViewRegion {
 
 // The room point a corner of clip space maps to through the camera's inverse view-projection, the
 // division by w included for perspective cameras.
-static void View_CameraCorner(const CCamera* camera, float nx, float ny, float* x, float* y)
+static void Step_CameraCorner(const CCamera* camera, float nx, float ny, float* x, float* y)
 {
     const float* e = camera->invViewProjection.m;
     float w = nx * e[3] + ny * e[7] + e[15];
@@ -194,7 +194,7 @@ static void View_CameraCorner(const CCamera* camera, float nx, float ny, float* 
     *y = (nx * e[1] + ny * e[5] + e[13]) / w;
 }
 
-static ViewRegion View_Region(const CRoomView& view)
+static ViewRegion Step_ViewRegion(const CRoomView& view)
 {
     ViewRegion r{};
     const float dx[4] = {-0.5f, 0.5f, 0.5f, -0.5f};
@@ -205,7 +205,7 @@ static ViewRegion View_Region(const CRoomView& view)
         if (camera->dirty)
             Camera_Rebuild(camera);
         for (int i = 0; i < 4; i++)
-            View_CameraCorner(camera, 2.0f * dx[i], 2.0f * dy[i], &r.cornerX[i], &r.cornerY[i]);
+            Step_CameraCorner(camera, 2.0f * dx[i], 2.0f * dy[i], &r.cornerX[i], &r.cornerY[i]);
     } else {
         // Rotated about the centre by -angle: a y-down screen turns the other way.
         float cx = view.xview + view.wview * 0.5f, cy = view.yview + view.hview * 0.5f;
@@ -233,7 +233,7 @@ static ViewRegion View_Region(const CRoomView& view)
 }
 
 // Which side of edge e (corner e to corner e + 1) the point lies on: > 0 outside, 0 on its line.
-static float View_EdgeSide(const ViewRegion& r, int32_t e, float x, float y)
+static float Step_EdgeSide(const ViewRegion& r, int32_t e, float x, float y)
 {
     int32_t n = (e + 1) % 4;
     float ex = r.cornerX[n] - r.cornerX[e], ey = r.cornerY[n] - r.cornerY[e];
@@ -245,39 +245,39 @@ static float View_EdgeSide(const ViewRegion& r, int32_t e, float x, float y)
     return inside > 0 ? -side : side;
 }
 
-static bool View_BoxBeyondOneEdge(const ViewRegion& r, const InstanceBox& box)
+static bool Step_BoxBeyondOneEdge(const ViewRegion& r, const InstanceBox& box)
 {
     const float bx[4] = {float(box.left), float(box.right), float(box.right), float(box.left)};
     const float by[4] = {float(box.top), float(box.top), float(box.bottom), float(box.bottom)};
     for (int32_t e = 0; e < 4; e++) {
         bool all = true;
         for (int32_t k = 0; k < 4 && all; k++)
-            all = View_EdgeSide(r, e, bx[k], by[k]) >= 0;
+            all = Step_EdgeSide(r, e, bx[k], by[k]) >= 0;
         if (all)
             return true;
     }
     return false;
 }
 
-static bool View_BoxInsideAllEdges(const ViewRegion& r, const InstanceBox& box)
+static bool Step_BoxInsideAllEdges(const ViewRegion& r, const InstanceBox& box)
 {
     const float bx[4] = {float(box.left), float(box.right), float(box.right), float(box.left)};
     const float by[4] = {float(box.top), float(box.top), float(box.bottom), float(box.bottom)};
     for (int32_t e = 0; e < 4; e++)
         for (int32_t k = 0; k < 4; k++)
-            if (View_EdgeSide(r, e, bx[k], by[k]) > 0)
+            if (Step_EdgeSide(r, e, bx[k], by[k]) > 0)
                 return false;
     return true;
 }
 
-static bool View_InstanceOutside(const ViewRegion& r, CInstance* instance)
+static bool Step_InstanceOutsideView(const ViewRegion& r, CInstance* instance)
 {
-    if (Instance_HasShape(instance)) {
-        Instance_FreshBox(instance);
+    if (Step_HasShape(instance)) {
+        Step_FreshBox(instance);
         const InstanceBox& b = instance->i_bbox;
         if (b.right < r.left || b.left > r.right || b.bottom < r.top || b.top > r.bottom)
             return true;
-        return r.rotated && View_BoxBeyondOneEdge(r, b);
+        return r.rotated && Step_BoxBeyondOneEdge(r, b);
     }
     float x = instance->i_x, y = instance->i_y;
     if (x < float(r.left) || x > float(r.right) || y < float(r.top) || y > float(r.bottom))
@@ -285,20 +285,20 @@ static bool View_InstanceOutside(const ViewRegion& r, CInstance* instance)
     if (!r.rotated)
         return false;
     for (int32_t e = 0; e < 4; e++)
-        if (View_EdgeSide(r, e, x, y) > 0)
+        if (Step_EdgeSide(r, e, x, y) > 0)
             return true;
     return false;
 }
 
-static bool View_InstanceOnBoundary(const ViewRegion& r, CInstance* instance)
+static bool Step_InstanceOnViewBoundary(const ViewRegion& r, CInstance* instance)
 {
-    Instance_FreshBox(instance);
+    Step_FreshBox(instance);
     const InstanceBox& b = instance->i_bbox;
     if (b.right < r.left || b.left > r.right || b.bottom < r.top || b.top > r.bottom)
         return false;
     if (!r.rotated)
         return !(b.right < r.right && b.left > r.left && b.bottom < r.bottom && b.top > r.top);
-    return !View_BoxInsideAllEdges(r, b) && !View_BoxBeyondOneEdge(r, b);
+    return !Step_BoxInsideAllEdges(r, b) && !Step_BoxBeyondOneEdge(r, b);
 }
 
 void HandleOther()
@@ -311,8 +311,8 @@ void HandleOther()
 
     Step_ForEachInList(EVENT_OTHER, OTHER_EVENT_OUTSIDE_ROOM, g_EventStamp++, [&](CInstance* instance) {
         bool inside;
-        if (Instance_HasShape(instance)) {
-            Instance_FreshBox(instance);
+        if (Step_HasShape(instance)) {
+            Step_FreshBox(instance);
             const InstanceBox& b = instance->i_bbox;
             inside = b.right >= 0 && float(b.left) <= width && b.bottom >= 0 && float(b.top) <= height;
         } else {
@@ -328,8 +328,8 @@ void HandleOther()
 
     Step_ForEachInList(EVENT_OTHER, OTHER_EVENT_BOUNDARY, g_EventStamp++, [&](CInstance* instance) {
         bool out;
-        if (Instance_HasShape(instance)) {
-            Instance_FreshBox(instance);
+        if (Step_HasShape(instance)) {
+            Step_FreshBox(instance);
             const InstanceBox& b = instance->i_bbox;
             out = !(b.left >= 0 && float(b.right) <= width && b.top >= 0 && float(b.bottom) <= height);
         } else {
@@ -344,12 +344,12 @@ void HandleOther()
     ViewRegion regions[ROOM_VIEW_COUNT];
     for (int32_t v = 0; v < ROOM_VIEW_COUNT; v++)
         if (room->m_views[v].visible)
-            regions[v] = View_Region(room->m_views[v]);
+            regions[v] = Step_ViewRegion(room->m_views[v]);
     for (int32_t v = 0; v < ROOM_VIEW_COUNT; v++) {
         if (!g_RunRoom || !room->m_views[v].visible)
             continue;
         Step_ForEachInList(EVENT_OTHER, OTHER_EVENT_OUTSIDE_VIEW0 + v, g_EventStamp++, [&](CInstance* instance) {
-            if (View_InstanceOutside(regions[v], instance))
+            if (Step_InstanceOutsideView(regions[v], instance))
                 PerformEvent_Instance(instance, instance, EVENT_OTHER, OTHER_EVENT_OUTSIDE_VIEW0 + v);
         });
     }
@@ -357,7 +357,7 @@ void HandleOther()
         if (!g_RunRoom || !room->m_views[v].visible)
             continue;
         Step_ForEachInList(EVENT_OTHER, OTHER_EVENT_BOUNDARY_VIEW0 + v, g_EventStamp++, [&](CInstance* instance) {
-            if (Instance_HasShape(instance) && View_InstanceOnBoundary(regions[v], instance))
+            if (Step_HasShape(instance) && Step_InstanceOnViewBoundary(regions[v], instance))
                 PerformEvent_Instance(instance, instance, EVENT_OTHER, OTHER_EVENT_BOUNDARY_VIEW0 + v);
         });
     }
@@ -390,7 +390,7 @@ bool HandleInstanceMovement(bool anyPath)
 // A sprite that carries its own sequence: the head moves, the image follows the sequence's first track,
 // the message keys crossed wait for the step's sprite-message delivery, and a wrap or the end performs
 // Animation End.
-static void Instance_PlaySpriteSequence(CInstance* instance, const CSprite* sprite)
+static void Step_PlaySpriteSequence(CInstance* instance, const CSprite* sprite)
 {
     const CSequence* sequence = sprite->m_sequence;
     CSequenceBaseTrack* frames =
@@ -426,7 +426,7 @@ void CInstance::AdvanceImage()
 {
     const CSprite* sprite = Sprite_Data(i_spriteindex);
     if (GameData_NewFormat && sprite && sprite->m_sequence) [[unlikely]] {
-        Instance_PlaySpriteSequence(this, sprite);
+        Step_PlaySpriteSequence(this, sprite);
         return;
     }
     float step = i_imagespeed;

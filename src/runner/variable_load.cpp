@@ -23,7 +23,7 @@ static bool VARI_LoadOlder(GameReader* r)
             return false;
         int32_t id = Code_Variable_Add(name);
         if (id < 0)
-            Load_UnresolvedName(VARI_UNKNOWN, name);
+            LoadError_UnresolvedName(VARI_UNKNOWN, name);
         if (!ReferenceChain_Patch(r, first, count, 4, 29, VARI_KEEP_BITS, static_cast<uint32_t>(id)))
             return false;
     }
@@ -68,7 +68,7 @@ static bool VARI_LoadNewer(GameReader* r)
             id = Code_Variable_Register(name, instanceType, varId);
         }
         if (id < 0)
-            Load_UnresolvedName(VARI_UNKNOWN, name);
+            LoadError_UnresolvedName(VARI_UNKNOWN, name);
         if (!ReferenceChain_Patch(r, first, count, 4, 28, VARI_KEEP_BITS, static_cast<uint32_t>(id)))
             return false;
     }

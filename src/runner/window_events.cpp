@@ -17,13 +17,13 @@
 #include "runner/frame_tick.h"
 
 // X buttons 1 left, 2 middle, 3 right, 4 and 5 the wheel; runner buttons 1 left, 2 right, 3 middle.
-static int32_t WindowEvent_RunnerButton(unsigned int xButton)
+static int32_t RunnerWindow_RunnerButton(unsigned int xButton)
 {
     static const int32_t map[6] = {0, 1, 3, 2, 4, 5};
     return xButton >= 1 && xButton <= 5 ? map[xButton] : 0;
 }
 
-static void WindowEvent_Key(XKeyEvent* key, bool down)
+static void RunnerWindow_Key(XKeyEvent* key, bool down)
 {
     char text[8] = {};
     KeySym symbol = 0;
@@ -42,7 +42,7 @@ static void WindowEvent_Key(XKeyEvent* key, bool down)
 
 // A release followed at once by a press of the same key at the same time is the auto-repeat: the
 // press is taken off the queue and neither counts. Looks only at events already queued.
-static bool WindowEvent_IsAutoRepeat(const XKeyEvent* release)
+static bool RunnerWindow_IsAutoRepeat(const XKeyEvent* release)
 {
     if (XEventsQueued(g_Window.display, QueuedAfterReading) == 0)
         return false;
@@ -62,16 +62,16 @@ void Runner_HandleWindowEvent(XEvent* event)
     }
     switch (event->type) {
     case KeyPress:
-        WindowEvent_Key(&event->xkey, true);
+        RunnerWindow_Key(&event->xkey, true);
         break;
     case KeyRelease:
-        if (!WindowEvent_IsAutoRepeat(&event->xkey))
-            WindowEvent_Key(&event->xkey, false);
+        if (!RunnerWindow_IsAutoRepeat(&event->xkey))
+            RunnerWindow_Key(&event->xkey, false);
         break;
     case ButtonPress:
     case ButtonRelease: {
         IO_SetLiveMousePosition(event->xbutton.x, event->xbutton.y);
-        int32_t button = WindowEvent_RunnerButton(event->xbutton.button);
+        int32_t button = RunnerWindow_RunnerButton(event->xbutton.button);
         if (button == 0)
             break;
         if (event->type == ButtonPress)

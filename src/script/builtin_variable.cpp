@@ -15,7 +15,7 @@ BuiltinVariableTable g_BuiltinVariables;
 
 static constexpr int32_t BUILTIN_VARIABLE_MAP_CELLS = 128;
 
-static bool Variable_BuiltIn_ReadsNothing(CInstance*, int, RValue*)
+static bool BuiltinVariable_ReadsNothing(CInstance*, int, RValue*)
 {
     return false;
 }
@@ -30,7 +30,7 @@ void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, Builti
     BuiltinVariable& row = t.rows[t.count];
     MemoryManager::Free(row.name);
     row.name = ZyStrDup(name);
-    row.getter = getter ? getter : Variable_BuiltIn_ReadsNothing;
+    row.getter = getter ? getter : BuiltinVariable_ReadsNothing;
     row.setter = setter;
     row.settable = setter != nullptr;
     // Keyed by the row's own copy, so callers may pass passing texts.
@@ -56,7 +56,7 @@ const char* Variable_BuiltIn_GetName(int32_t id)
     return g_BuiltinVariables.rows[id].name;
 }
 
-static void Variable_BuiltIn_FreeRows()
+static void BuiltinVariable_FreeRows()
 {
     BuiltinVariableTable& t = g_BuiltinVariables;
     for (BuiltinVariable& row : t.rows) {
@@ -67,7 +67,7 @@ static void Variable_BuiltIn_FreeRows()
     t.firstGlobal = 0;
 }
 
-static void Variable_BuiltIn_FreeMap()
+static void BuiltinVariable_FreeMap()
 {
     BuiltinVariableTable& t = g_BuiltinVariables;
     if (!t.names)
@@ -79,8 +79,8 @@ static void Variable_BuiltIn_FreeMap()
 
 void Variable_BuiltIn_Init()
 {
-    Variable_BuiltIn_FreeRows();
-    Variable_BuiltIn_FreeMap();
+    BuiltinVariable_FreeRows();
+    BuiltinVariable_FreeMap();
     void* block = MemoryManager::Alloc(sizeof(CHashMap_StrInt), __FILE__, __LINE__, false);
     g_BuiltinVariables.names = new (block) CHashMap_StrInt(BUILTIN_VARIABLE_MAP_CELLS);
     Variable_BuiltIn_RegisterInstance();
@@ -89,8 +89,8 @@ void Variable_BuiltIn_Init()
 
 void Variable_Shutdown()
 {
-    Variable_BuiltIn_FreeRows();
+    BuiltinVariable_FreeRows();
     // The map's keys are the row names just freed: it goes with them.
-    Variable_BuiltIn_FreeMap();
-    Variable_Global_FreeDeclared();
+    BuiltinVariable_FreeMap();
+    GlobalState_FreeDeclared();
 }

@@ -34,9 +34,9 @@ extern BuiltinVariableTable g_BuiltinVariables;
 
 // Accessor folders hand their accessors over by name before Variable_BuiltIn_Init; false for a
 // name that is no builtin variable. A read-only variable never takes a setter.
-bool Variable_BuiltIn_Provide(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
+bool BuiltinVariable_Provide(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
 // Forgets every accessor handed over (tests and shutdown).
-void Variable_BuiltIn_ClearProvided();
+void BuiltinVariable_ClearProvided();
 
 // Empties the table and registers every builtin variable in its fixed order.
 void Variable_BuiltIn_Init();

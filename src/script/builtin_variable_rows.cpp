@@ -243,25 +243,25 @@ struct ProvidedAccessors {
 // Indexed like the two lists above, instance rows first.
 ProvidedAccessors s_provided[INSTANCE_VARIABLE_COUNT + GLOBAL_VARIABLE_COUNT];
 
-const BuiltinVariableName& Variable_BuiltIn_NameAt(int position)
+const BuiltinVariableName& BuiltinVariable_NameAt(int position)
 {
     return position < INSTANCE_VARIABLE_COUNT ? INSTANCE_VARIABLES[position]
                                               : GLOBAL_VARIABLES[position - INSTANCE_VARIABLE_COUNT];
 }
 
-void Variable_BuiltIn_AddFrom(int position)
+void BuiltinVariable_AddFrom(int position)
 {
-    const BuiltinVariableName& entry = Variable_BuiltIn_NameAt(position);
+    const BuiltinVariableName& entry = BuiltinVariable_NameAt(position);
     const ProvidedAccessors& accessors = s_provided[position];
     Variable_BuiltIn_Add(entry.name, accessors.getter, entry.readOnly ? nullptr : accessors.setter);
 }
 
 } // namespace
 
-bool Variable_BuiltIn_Provide(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter)
+bool BuiltinVariable_Provide(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter)
 {
     for (int i = 0; i < INSTANCE_VARIABLE_COUNT + GLOBAL_VARIABLE_COUNT; i++) {
-        if (std::strcmp(Variable_BuiltIn_NameAt(i).name, name) == 0) {
+        if (std::strcmp(BuiltinVariable_NameAt(i).name, name) == 0) {
             s_provided[i] = ProvidedAccessors{getter, setter};
             return true;
         }
@@ -269,7 +269,7 @@ bool Variable_BuiltIn_Provide(const char* name, BuiltinVariableGetter getter, Bu
     return false;
 }
 
-void Variable_BuiltIn_ClearProvided()
+void BuiltinVariable_ClearProvided()
 {
     for (ProvidedAccessors& accessors : s_provided)
         accessors = ProvidedAccessors{};
@@ -278,12 +278,12 @@ void Variable_BuiltIn_ClearProvided()
 void Variable_BuiltIn_RegisterInstance()
 {
     for (int i = 0; i < INSTANCE_VARIABLE_COUNT; i++)
-        Variable_BuiltIn_AddFrom(i);
+        BuiltinVariable_AddFrom(i);
 }
 
 void Variable_BuiltIn_RegisterGlobal()
 {
     g_BuiltinVariables.firstGlobal = g_BuiltinVariables.count;
     for (int i = 0; i < GLOBAL_VARIABLE_COUNT; i++)
-        Variable_BuiltIn_AddFrom(INSTANCE_VARIABLE_COUNT + i);
+        BuiltinVariable_AddFrom(INSTANCE_VARIABLE_COUNT + i);
 }

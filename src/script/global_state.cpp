@@ -8,7 +8,7 @@ GlobalDeclaredFlags g_GlobalDeclared;
 
 static constexpr int32_t GLOBAL_DECLARED_START_LENGTH = 10000;
 
-void Variable_Global_FreeDeclared()
+void GlobalState_FreeDeclared()
 {
     MemoryManager::Free(g_GlobalDeclared.bytes);
     g_GlobalDeclared = GlobalDeclaredFlags{};
@@ -16,7 +16,7 @@ void Variable_Global_FreeDeclared()
 
 void Variable_Global_InitDeclared()
 {
-    Variable_Global_FreeDeclared();
+    GlobalState_FreeDeclared();
     g_GlobalDeclared.bytes = static_cast<uint8_t*>(
         MemoryManager::Alloc(GLOBAL_DECLARED_START_LENGTH, __FILE__, __LINE__, true));
     g_GlobalDeclared.length = GLOBAL_DECLARED_START_LENGTH;

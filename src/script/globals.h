@@ -27,7 +27,7 @@ enum VariableAttributes : uint32_t {
 // 10000 clear flags.
 void Variable_Global_InitDeclared();
 bool Variable_Global_IsDeclared(int32_t id);
-void Variable_Global_FreeDeclared();
+void GlobalState_FreeDeclared();
 
 // The dump form of a value: numbers, quoted texts, the first 30 elements of an array.
 void Variable_WriteValueText(tagIConsole* console, const RValue* value);

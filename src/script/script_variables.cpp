@@ -78,7 +78,7 @@ static bool GV_DebugMode(CInstance*, int, RValue* out)
     return BuiltinValue_Real(out, (g_GameHeader.quiet & 1) == 0 ? 1 : 0);
 }
 
-static bool Variable_Pointer(RValue* out, intptr_t value)
+static bool ScriptVariables_Pointer(RValue* out, intptr_t value)
 {
     out->v64 = 0;
     out->ptr = reinterpret_cast<void*>(value);
@@ -89,12 +89,12 @@ static bool Variable_Pointer(RValue* out, intptr_t value)
 
 static bool GV_PointerInvalid(CInstance*, int, RValue* out)
 {
-    return Variable_Pointer(out, -1);
+    return ScriptVariables_Pointer(out, -1);
 }
 
 static bool GV_PointerNull(CInstance*, int, RValue* out)
 {
-    return Variable_Pointer(out, 0);
+    return ScriptVariables_Pointer(out, 0);
 }
 
 static bool GV_Undefined(CInstance*, int, RValue* out)
@@ -190,29 +190,29 @@ static void Script_ProvideArguments(std::integer_sequence<int32_t, N...>)
     static const char* const names[] = {"argument0", "argument1", "argument2", "argument3", "argument4",
         "argument5", "argument6", "argument7", "argument8", "argument9", "argument10", "argument11",
         "argument12", "argument13", "argument14", "argument15"};
-    (Variable_BuiltIn_Provide(names[N], GV_ArgumentN<N>, SV_ArgumentN<N>), ...);
+    (BuiltinVariable_Provide(names[N], GV_ArgumentN<N>, SV_ArgumentN<N>), ...);
 }
 
 void Script_ProvideVariables()
 {
-    Variable_BuiltIn_Provide("argument_relative", GV_ArgumentRelative, nullptr);
-    Variable_BuiltIn_Provide("argument", GV_Argument, SV_Argument);
+    BuiltinVariable_Provide("argument_relative", GV_ArgumentRelative, nullptr);
+    BuiltinVariable_Provide("argument", GV_Argument, SV_Argument);
     Script_ProvideArguments(std::make_integer_sequence<int32_t, ARGUMENT_SLOTS>{});
-    Variable_BuiltIn_Provide("argument_count", GV_ArgumentCount, nullptr);
-    Variable_BuiltIn_Provide("debug_mode", GV_DebugMode, nullptr);
-    Variable_BuiltIn_Provide("pointer_invalid", GV_PointerInvalid, nullptr);
-    Variable_BuiltIn_Provide("pointer_null", GV_PointerNull, nullptr);
-    Variable_BuiltIn_Provide("undefined", GV_Undefined, nullptr);
-    Variable_BuiltIn_Provide("NaN", GV_NaN, nullptr);
-    Variable_BuiltIn_Provide("infinity", GV_Infinity, nullptr);
-    Variable_BuiltIn_Provide("async_load", GV_AsyncLoad, nullptr);
-    Variable_BuiltIn_Provide("event_data", GV_EventData, nullptr);
-    Variable_BuiltIn_Provide("iap_data", GV_IapData, nullptr);
-    Variable_BuiltIn_Provide("event_type", GV_EventType, nullptr);
-    Variable_BuiltIn_Provide("event_number", GV_EventNumber, nullptr);
-    Variable_BuiltIn_Provide("event_object", GV_EventObject, nullptr);
-    Variable_BuiltIn_Provide("event_action", GV_EventAction, nullptr);
-    Variable_BuiltIn_Provide("error_occurred", GV_ErrorOccurred, SV_ErrorOccurred);
-    Variable_BuiltIn_Provide("error_last", GV_ErrorLast, SV_ErrorLast);
-    Variable_BuiltIn_Provide("font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize);
+    BuiltinVariable_Provide("argument_count", GV_ArgumentCount, nullptr);
+    BuiltinVariable_Provide("debug_mode", GV_DebugMode, nullptr);
+    BuiltinVariable_Provide("pointer_invalid", GV_PointerInvalid, nullptr);
+    BuiltinVariable_Provide("pointer_null", GV_PointerNull, nullptr);
+    BuiltinVariable_Provide("undefined", GV_Undefined, nullptr);
+    BuiltinVariable_Provide("NaN", GV_NaN, nullptr);
+    BuiltinVariable_Provide("infinity", GV_Infinity, nullptr);
+    BuiltinVariable_Provide("async_load", GV_AsyncLoad, nullptr);
+    BuiltinVariable_Provide("event_data", GV_EventData, nullptr);
+    BuiltinVariable_Provide("iap_data", GV_IapData, nullptr);
+    BuiltinVariable_Provide("event_type", GV_EventType, nullptr);
+    BuiltinVariable_Provide("event_number", GV_EventNumber, nullptr);
+    BuiltinVariable_Provide("event_object", GV_EventObject, nullptr);
+    BuiltinVariable_Provide("event_action", GV_EventAction, nullptr);
+    BuiltinVariable_Provide("error_occurred", GV_ErrorOccurred, SV_ErrorOccurred);
+    BuiltinVariable_Provide("error_last", GV_ErrorLast, SV_ErrorLast);
+    BuiltinVariable_Provide("font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize);
 }

@@ -121,7 +121,7 @@ int32_t Sprite_TestPrelude(CSprite* sprite)
 }
 
 // The overlap of two boxes; false when empty.
-bool Box_Overlap(SpriteBox a, SpriteBox b, SpriteBox* out)
+bool Sprite_BoxOverlap(SpriteBox a, SpriteBox b, SpriteBox* out)
 {
     out->left = a.left > b.left ? a.left : b.left;
     out->top = a.top > b.top ? a.top : b.top;
@@ -157,7 +157,7 @@ bool CSprite::CollideRectangle(int32_t frame, SpriteBox box, int32_t x, int32_t 
     if (answer >= 0)
         return answer != 0;
     SpriteBox area;
-    if (!Box_Overlap(box, rectangle, &area))
+    if (!Sprite_BoxOverlap(box, rectangle, &area))
         return false;
     PixelMap map(this, frame, x, y, xscale, yscale, angle);
     for (int64_t py = area.top; py <= area.bottom; py++)
@@ -181,7 +181,7 @@ bool CSprite::CollideEllipse(int32_t frame, SpriteBox box, int32_t x, int32_t y,
     if (rx == 0.0f || ry == 0.0f)
         return CollideRectangle(frame, box, x, y, ellipse, xscale, yscale, angle);
     SpriteBox area;
-    if (!Box_Overlap(box, ellipse, &area))
+    if (!Sprite_BoxOverlap(box, ellipse, &area))
         return false;
     PixelMap map(this, frame, x, y, xscale, yscale, angle);
     for (int64_t py = area.top; py <= area.bottom; py++) {
@@ -333,7 +333,7 @@ bool Sprite_CollideSpritesInSection(CSprite* sprite1, int32_t frame1, SpriteBox 
     sprite1->DecodeStoredMasks();
     sprite2->DecodeStoredMasks();
     SpriteBox area;
-    if (!Box_Overlap(box1, box2, &area))
+    if (!Sprite_BoxOverlap(box1, box2, &area))
         return false;
     if (xscale1 == 1.0f && yscale1 == 1.0f && xscale2 == 1.0f && yscale2 == 1.0f && angle1 == 0.0f && angle2 == 0.0f)
         return Sprite_CollideFast(sprite1, frame1, x1, y1, sprite2, frame2, x2, y2, area);

@@ -105,7 +105,7 @@ VMOutcome ComputeWithString(int op, const VMOperand& a, const VMOperand& b, RVal
 {
     if (a.type == TYPE_STRING) {
         size_t la = std::strlen(a.text), lb = std::strlen(b.text);
-        if (!String_JoinFits(la, lb))
+        if (!Operators_JoinFits(la, lb))
             return OUTCOME_REPORTED;
         SetString(out, a.text, la, b.text, lb);
         return OUTCOME_DONE;

@@ -220,7 +220,7 @@ static RValue* VM_CallExtension(VMExec* vm, RValue* sp, int32_t id, int argc)
 static int32_t VM_DeclaredLength(ZyObjectBase* method)
 {
     RValue cell = {{0}, 0, VALUE_UNDEFINED};
-    JS_GetOwnProperty(method, &cell, "length");
+    PropertyHooks_GetOwnProperty(method, &cell, "length");
     uint32_t kind = RValue_Kind(&cell);
     if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64)
         return 0;
@@ -232,7 +232,7 @@ static int32_t VM_DeclaredLength(ZyObjectBase* method)
 static RValue* VM_PushBoundArguments(VMExec* vm, RValue* sp, ZyObjectBase* method, int* argc)
 {
     RValue cell = {{0}, 0, VALUE_UNDEFINED};
-    JS_GetOwnProperty(method, &cell, "[[BoundArgs]]");
+    PropertyHooks_GetOwnProperty(method, &cell, "[[BoundArgs]]");
     if (RValue_Kind(&cell) != VALUE_OBJECT || !cell.obj)
         return sp;
     const RValue* elements = Object_ReservedCell(cell.obj, PROPERTY_CELL_ELEMENTS);

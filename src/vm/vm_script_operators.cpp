@@ -69,7 +69,7 @@ int ToInt32(const RValue* value, bool asUnsigned, double* out, const char* failT
 void SetNumber(RValue* slot, double d)
 {
     if (std::isnan(d))
-        d = JS_NotANumber();
+        d = NumberConvert_NotANumber();
     VM_SetReal(slot, d);
 }
 
@@ -107,7 +107,7 @@ constexpr ArithTexts kNumericAddTexts = {
 double ScriptRemainder(double l, double r)
 {
     if (std::isnan(l) || std::isnan(r) || std::isinf(l) || r == 0.0)
-        return JS_NotANumber();
+        return NumberConvert_NotANumber();
     if (std::isinf(r) || l == 0.0)
         return l;
     return std::fmod(l, r);

@@ -213,7 +213,7 @@ TEST_F(CurveChunk, DamagedCountsFailTheLoad)
         Finish(w);
         EXPECT_FALSE(Load()) << c.what;
         EXPECT_NE(m_output.find("Damaged game file: chunk ACRV"), std::string::npos) << c.what;
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         AnimCurveManager_FreeAll();
     }
 }

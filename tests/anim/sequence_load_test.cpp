@@ -385,7 +385,7 @@ TEST_F(SequenceChunk, DamagedRecordsFailTheLoadAtAnOffsetInsideTheChunk)
         if (c.patch == NAME_PAST_FILE || c.patch == TRACK_NAME_PAST_FILE) {
             EXPECT_EQ(offset, static_cast<long long>(patchAt)) << c.what << ": the reference itself";
         }
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         SequenceManager_FreeAll();
     }
 }

@@ -74,7 +74,7 @@ TEST_F(TimelineChunk, DamagedCountsFailTheLoad)
         t.countOverride = count;
         ASSERT_FALSE(LoadTimelines({t})) << count;
         EXPECT_NE(m_output.find("Damaged game file: chunk TMLN"), std::string::npos) << count;
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         TimeLine_Free();
     }
 }

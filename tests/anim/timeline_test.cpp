@@ -96,7 +96,7 @@ TEST_F(Timelines, MomentsStayInStepOrderAndShareASlotForOneStep)
 
     // A method value is its script id.
     RValue method = V_Kind(VALUE_OBJECT);
-    auto* ref = static_cast<CScriptRef*>(Function_NewNative(nullptr, 0));
+    auto* ref = static_cast<CScriptRef*>(FunctionObject_NewNative(nullptr, 0));
     ref->m_script = m_scripts[0];
     ref->m_builtin = nullptr;
     method.obj = ref;

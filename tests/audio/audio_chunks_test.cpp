@@ -172,7 +172,7 @@ TEST_F(AudioChunks, WithoutGroupsEveryEntryIsInGroupZeroAndMadeReady)
             EXPECT_EQ(size, i == 0 ? 200 : 400);
         }
         Audio_FreeChunks();
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 
@@ -246,7 +246,7 @@ TEST_F(AudioChunks, DamagedAudioChunksFailTheLoad)
         std::memcpy(m_file.data() + at, &value, 4);
         EXPECT_FALSE(Load());
         Audio_FreeChunks();
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 
@@ -281,7 +281,7 @@ TEST_F(AudioChunks, GamePreparationStartsTheAudioAndMakesTheSoundsReady)
         g_LaunchOptions.noAudio = false;
         Audio_SetSwitches(false, false);
         Audio_FreeChunks();
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
     SystemAL_SetLibraryNames(nullptr, nullptr);
     g_AudioTickTime.store(0);

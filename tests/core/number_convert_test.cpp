@@ -56,7 +56,7 @@ TEST(NumberConvert, TextToNumber)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "<null>");
-        double x = JS_TextToNumber(c.text);
+        double x = NumberConvert_TextToNumber(c.text);
         if (std::isnan(c.expected)) // exactly the runtime's NaN, not any NaN
             EXPECT_EQ(BitsOf(x), JS_NOT_A_NUMBER_BITS);
         else
@@ -67,20 +67,20 @@ TEST(NumberConvert, TextToNumber)
 TEST(NumberConvert, ValuesOfEveryKind)
 {
     RValue text = V_String(" 0x10 ");
-    EXPECT_EQ(JS_ValueToNumber(&text), 16.0);
+    EXPECT_EQ(NumberConvert_ValueToNumber(&text), 16.0);
     RValue_Release(&text);
     RValue word = V_String("ten");
-    EXPECT_EQ(BitsOf(JS_ValueToNumber(&word)), JS_NOT_A_NUMBER_BITS);
+    EXPECT_EQ(BitsOf(NumberConvert_ValueToNumber(&word)), JS_NOT_A_NUMBER_BITS);
     RValue_Release(&word);
 
     RValue real = V_Real(-1.5), yes = V_Bool(true), small = V_Int32(-7), big = V_Int64(int64_t{1} << 40);
-    EXPECT_EQ(JS_ValueToNumber(&real), -1.5);
-    EXPECT_EQ(JS_ValueToNumber(&yes), 1.0);
-    EXPECT_EQ(JS_ValueToNumber(&small), -7.0);
-    EXPECT_EQ(JS_ValueToNumber(&big), 1099511627776.0);
+    EXPECT_EQ(NumberConvert_ValueToNumber(&real), -1.5);
+    EXPECT_EQ(NumberConvert_ValueToNumber(&yes), 1.0);
+    EXPECT_EQ(NumberConvert_ValueToNumber(&small), -7.0);
+    EXPECT_EQ(NumberConvert_ValueToNumber(&big), 1099511627776.0);
     RValue null = V_Kind(VALUE_NULL), undefined = V_Kind(VALUE_UNDEFINED);
-    EXPECT_EQ(JS_ValueToNumber(&null), 0.0);
-    EXPECT_TRUE(std::isnan(JS_ValueToNumber(&undefined)));
+    EXPECT_EQ(NumberConvert_ValueToNumber(&null), 0.0);
+    EXPECT_TRUE(std::isnan(NumberConvert_ValueToNumber(&undefined)));
 
     // The value form: a plain real, whatever the output held before.
     RValue out = V_Int32(99);
@@ -147,7 +147,7 @@ TEST_F(NumberConvertObjects, ObjectsConvertThroughTheNearestPrimitiveHook)
         if (c.code == 0) {
             EXPECT_EQ(out.real, c.number);
         } else {
-            EXPECT_EQ(BitsOf(JS_ValueToNumber(&value)), JS_NOT_A_NUMBER_BITS);
+            EXPECT_EQ(BitsOf(NumberConvert_ValueToNumber(&value)), JS_NOT_A_NUMBER_BITS);
         }
     }
 }

@@ -58,7 +58,7 @@ protected:
         RoomFixture::SetUp();
         Buffer_FreeAll();
         AsyncSaveLoad_FreeAll();
-        Async_FreeAll();
+        AsyncQueue_FreeAll();
         ASSERT_NO_FATAL_FAILURE(home.Open(dir.File("home"), "asyncs", bundle.Path()));
         int32_t object = Object_Add("obj_listener");
         AddEvent(object, EVENT_OTHER, ASYNC_EVENT_SAVE_LOAD, 0, {object});
@@ -74,7 +74,7 @@ protected:
     void TearDown() override
     {
         AsyncSaveLoad_FreeAll();
-        Async_FreeAll();
+        AsyncQueue_FreeAll();
         Buffer_FreeAll();
         Object_FreeEventLists();
         home.Close();

@@ -142,7 +142,7 @@ protected:
     }
     void TearDown() override
     {
-        Async_FreeAll();
+        AsyncQueue_FreeAll();
         Object_FreeEventLists();
         RoomFixture::TearDown();
     }

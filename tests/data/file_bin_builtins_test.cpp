@@ -110,7 +110,7 @@ TEST_F(BinaryFiles, ShutdownLeavesPendingRequestsToTheirOwnPass)
     ASSERT_EQ(WaitingRequests(), 1);
     File_CloseAllBinary();
     EXPECT_EQ(WaitingRequests(), 1);
-    Async_FreeAll();
+    AsyncQueue_FreeAll();
     AsyncSaveLoad_FreeAll();
     Buffer_Free(buffer);
 }

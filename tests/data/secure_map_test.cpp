@@ -39,7 +39,7 @@ struct SecureMap : DsTablesFixture {
     }
     void TearDown() override
     {
-        Platform_SetMachineIdFiles(nullptr, nullptr);
+        OSServices_SetMachineIdFiles(nullptr, nullptr);
         Buffer_FreeAll();
         home.Close();
         DsTablesFixture::TearDown();
@@ -47,7 +47,7 @@ struct SecureMap : DsTablesFixture {
     void SetMachine(const std::string& id)
     {
         WriteFile(dir.File("machine-id"), id);
-        Platform_SetMachineIdFiles(dir.File("machine-id").c_str(), dir.File("no-such-file").c_str());
+        OSServices_SetMachineIdFiles(dir.File("machine-id").c_str(), dir.File("no-such-file").c_str());
     }
     static std::string SavedPath(const char* name) { return SaveArea_PathOf(name); }
     static std::string Header(const char* machine)
@@ -156,7 +156,7 @@ TEST_F(SecureMap, EmptyOrMissingMachineId)
     EXPECT_EQ(saved.substr(0, 80), Header("NOT YET SUPPORTED"));
     EXPECT_GE(Load("empty-id.dat"), 0);
 
-    Platform_SetMachineIdFiles(dir.File("none-1").c_str(), dir.File("none-2").c_str());
+    OSServices_SetMachineIdFiles(dir.File("none-1").c_str(), dir.File("none-2").c_str());
     EXPECT_EQ(SaveA("no-id.dat").substr(0, 80), Header("NOT YET SUPPORTED"));
     EXPECT_EQ(Header(""), Header("NOT YET SUPPORTED"));
 }

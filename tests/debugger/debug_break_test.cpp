@@ -361,13 +361,13 @@ bool GetSelfX(CInstance* self, int, RValue* out)
 TEST_F(DebugBreakTest, WatchesAnswerTheirIdAndValueOrUnableToEvaluate)
 {
     // "x" of whatever self the watch runs with.
-    Variable_BuiltIn_ClearProvided();
-    Variable_BuiltIn_Provide("x", GetSelfX, nullptr);
+    BuiltinVariable_ClearProvided();
+    BuiltinVariable_Provide("x", GetSelfX, nullptr);
     Variable_BuiltIn_Init();
     struct Unregister {
         ~Unregister()
         {
-            Variable_BuiltIn_ClearProvided();
+            BuiltinVariable_ClearProvided();
             Variable_Shutdown();
         }
     } unregister;

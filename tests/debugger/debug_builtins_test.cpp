@@ -50,7 +50,7 @@ protected:
         m_newFormat = GameData_NewFormat;
         m_quiet = g_GameHeader.quiet;
         m_overlay = g_DebugOverlayFlags;
-        Debug_ClearMessages();
+        DebugMessages_Clear();
     }
     void TearDown() override
     {
@@ -59,7 +59,7 @@ protected:
         g_DebugOverlayFlags = m_overlay;
         g_VMTrace = false;
         g_VMBadRefsIgnore = false;
-        Debug_ClearMessages();
+        DebugMessages_Clear();
         IniFile_Delete(g_OptionsIni);
         g_OptionsIni = nullptr;
     }
@@ -126,7 +126,7 @@ TEST_F(DebugBuiltins, MessagesReachTheDebuggerQueueOnlyWhenTheHeaderAllowsIt)
         bool queued;
     } cases[] = {{true, 0, true}, {true, 1, false}, {false, 0, false}};
     for (const Case& c : cases) {
-        Debug_ClearMessages();
+        DebugMessages_Clear();
         GameData_NewFormat = c.newFormat;
         g_GameHeader.quiet = c.quiet;
         Printed([] { CallDebug(F_ShowDebugMessage, {V_String("hello %d")}); });

@@ -53,7 +53,7 @@ protected:
     }
     static void DebugLink_Reset()
     {
-        Debug_ClearMessages();
+        DebugMessages_Clear();
         VM_Breakpoints_Reset();
         g_VMBreakpointRearmSuppressed = false;
         MemoryManager_FreeCapture();

@@ -338,7 +338,7 @@ TEST_F(DebugLinkReplies, StatusNewFormatSendsSamplesMessagesConsoleAndAppliesFla
     g_DebugLink.paused = true;
     Ask(client, DEBUG_CMD_STATUS, DebugWire_Le32(0) + DebugWire_Le32(0));
     Debug_SetConsoleCapture(true);
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     g_DebugLink.paused = false;
     for (double fps : {30.0, 45.5, 60.0}) {
         g_FpsReal = fps;

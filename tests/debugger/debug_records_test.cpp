@@ -221,7 +221,7 @@ TEST_F(DebugRecordsTest, TheInstanceRecordHasItsFieldsInOrder)
     for (int i = 53; i <= 56; i++)
         EXPECT_EQ(r.F32(), 0.0f) << "field " << i;
     Sprite_Free();
-    Variable_BuiltIn_ClearProvided();
+    BuiltinVariable_ClearProvided();
 }
 
 TEST_F(DebugRecordsTest, ThePausedStateWithoutFlagsWhileNothingRuns)

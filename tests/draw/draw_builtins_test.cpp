@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         GLWindowTest::SetUp();
-        Graphics_RegisterTextAndSpriteFunctions();
+        DrawBuiltins_RegisterTextAndSprite();
         std::vector<uint32_t> white(64 * 64, 0xFFFFFFFFu);
         page = Texture_CreateFromData(64, 64, reinterpret_cast<const uint8_t*>(white.data()), 64 * 64 * 4);
         entry = TexturePageEntry{0, 0, 60, 60, 0, 0, 60, 60, 60, 60, int16_t(page)};

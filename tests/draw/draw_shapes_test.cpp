@@ -69,7 +69,7 @@ protected:
         Graphics_RegisterFunctions();
         g_DefaultDrawColour = 0xFFFFFF;
         Draw_ResetState();
-        Draw_SetCornerIds(false);
+        DrawColour_SetCornerIds(false);
         Draw_InitCirclePrecision();
         Graphics_ResetBatch();
     }
@@ -113,7 +113,7 @@ TEST_F(DrawShapesTest, AlphaClampsToAByteAndColourKeepsIt)
     } cases[] = {{2, 255}, {-1, 0}, {0.5, 127}, {1, 255}, {0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& c : cases) {
         Get("draw_set_alpha", {V_Real(c.alpha)});
-        EXPECT_EQ(Draw_GetAlphaByte(), c.byte) << c.alpha;
+        EXPECT_EQ(DrawColour_GetAlphaByte(), c.byte) << c.alpha;
         EXPECT_FLOAT_EQ(float(Get("draw_get_alpha")), float(c.byte) / 255.0f) << c.alpha;
     }
     Get("draw_set_alpha", {V_Real(0.5)});
@@ -129,7 +129,7 @@ TEST_F(DrawShapesTest, AlphaClampsToAByteAndColourKeepsIt)
     EXPECT_EQ(c[0], 0x00102030u);
     Draw_QuadColours(0xFFFFFF, 0.5f, &c[0], &c[1], &c[2], &c[3]);
     EXPECT_EQ(c[3], 0x7FFFFFFFu);
-    Draw_SetCornerIds(true);
+    DrawColour_SetCornerIds(true);
     Draw_QuadColours(0xFFFFFF, 1.0f, &c[0], &c[1], &c[2], &c[3]);
     EXPECT_EQ(c[0], 0xFFFEFFFEu);
     EXPECT_EQ(c[1], 0xFFFEFFFFu);

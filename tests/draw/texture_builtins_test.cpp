@@ -328,7 +328,7 @@ TEST_F(TextureBuiltinsTest, VerticesTakeColourDepthAndLimit)
     Call("draw_primitive_begin", {V_Real(1)});
     for (int i = 0; i < 1005; i++)
         Call("draw_vertex", {V_Real(i), V_Real(0)});
-    EXPECT_EQ(Draw_PrimitiveBuilder()->count, 1001);
+    EXPECT_EQ(PrimitiveBuilder_Current()->count, 1001);
     Call("draw_primitive_end", {});
     ASSERT_EQ(g_Batch.count, 1001);
     EXPECT_EQ(Pending()[1000].x, 1000);
@@ -366,7 +366,7 @@ TEST_F(TextureBuiltinsTest, TexturesOfTheBuilder)
     for (double bad : {double(Page() + 5), -7.0, 70000.0, 4294967296.0}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(Call("draw_primitive_begin_texture", {V_Real(1), V_Real(bad)}), "Illegal texture supplied.");
-        EXPECT_EQ(Draw_PrimitiveBuilder()->entry, nullptr);
-        EXPECT_EQ(Draw_PrimitiveBuilder()->page, -1);
+        EXPECT_EQ(PrimitiveBuilder_Current()->entry, nullptr);
+        EXPECT_EQ(PrimitiveBuilder_Current()->page, -1);
     }
 }

@@ -183,7 +183,7 @@ TEST_F(ExtensionChunk, ReadsOutsideTheFileFailTheLoad)
         Patch(at, value);
         EXPECT_FALSE(Load()) << c.what;
         EXPECT_NE(m_output.find("Damaged game file: chunk EXTN"), std::string::npos) << c.what << "\n" << m_output;
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         EXPECT_EQ(g_Extensions.packageCount, 0) << c.what;
     }
 }

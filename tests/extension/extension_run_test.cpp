@@ -58,7 +58,7 @@ protected:
         Extension_Free();
         Script_Init();
         m_vx.reset();
-        Async_FreeAll();
+        AsyncQueue_FreeAll();
         DS_FreeAll();
     }
 

@@ -209,8 +209,8 @@ protected:
 TEST_F(CameraProxy, AMethodScriptGetsAProxyThatKeepsItAliveAcrossACollection)
 {
     CCamera* camera = CameraManager_CreateCamera();
-    ZyObjectBase* kept = Function_NewNative(NativeMethod, 0);
-    ZyObjectBase* dropped = Function_NewNative(NativeMethod, 0);
+    ZyObjectBase* kept = FunctionObject_NewNative(NativeMethod, 0);
+    ZyObjectBase* dropped = FunctionObject_NewNative(NativeMethod, 0);
     int32_t keptSlot = kept->m_collectorSlot, droppedSlot = dropped->m_collectorSlot;
     RValue method = V_Kind(VALUE_OBJECT);
     method.obj = kept;

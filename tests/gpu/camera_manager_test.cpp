@@ -343,7 +343,7 @@ TEST_F(CameraManagerTest, SavedCamerasComeBackUnderTheirIds)
     for (int32_t id : {2, 3, 4})
         CameraManager_DestroyCamera(id);
     RValue method = V_Kind(VALUE_OBJECT);
-    method.obj = Function_NewNative(Nothing, 0);
+    method.obj = FunctionObject_NewNative(Nothing, 0);
     Camera_SetUpdateScript(CameraManager_GetCamera(5), &method);
     CameraManager_GetCamera(1)->dirty = true;
 

@@ -216,6 +216,6 @@ TEST_F(GameLoadTest, GameDataItemsAreKnownTexturesByTheirAddress)
     EXPECT_EQ(texel(m_file.data() + items[0]), 0.125);
     EXPECT_EQ(texel(m_file.data() + items[1]), 0.125);
     EXPECT_EQ(texel(m_file.data() + items[0] + 2), 1.0);
-    GameData_Free();
+    ChunkWalk_FreeGameData();
     EXPECT_EQ(texel(m_file.data() + items[0]), 1.0);
 }

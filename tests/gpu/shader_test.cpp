@@ -287,7 +287,7 @@ TEST_F(ShaderLoadTest, OffsetsOutsideTheFileFailTheLoad)
         std::memcpy(m_file.data() + at, &d.value, 4);
         EXPECT_FALSE(Load()) << m_output;
         Shader_FreeAll();
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 

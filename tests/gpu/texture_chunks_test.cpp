@@ -106,7 +106,7 @@ TEST_F(GameLoadTest, ItemsTakePageIdsAndOutOfRangePagesAreLeft)
             EXPECT_EQ(g.textures[1], 1);
             EXPECT_EQ(g.textures[2], 5);
             EXPECT_EQ(g.textures[3], -1);
-            GameData_Free();
+            ChunkWalk_FreeGameData();
         }
     }
 }
@@ -195,7 +195,7 @@ TEST_F(GameLoadTest, OnlyKnownChunkVersionsAreRead)
         ASSERT_TRUE(Load()) << m_output;
         EXPECT_EQ(TextureGroup_FindByName("g") != nullptr, c.groupsRead);
         EXPECT_EQ(EmbeddedTPE_Find("img", false) != nullptr, c.embeddedRead);
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 
@@ -233,7 +233,7 @@ TEST_F(GameLoadTest, EmbeddedEntriesAreFoundByNameOrSubstringAndGiveTheParticleS
         EXPECT_EQ(reinterpret_cast<uint8_t*>(g_ParticleShapeImages[i]->entry),
             m_file.data() + items[size_t(PARTICLE_SHAPE_COUNT - i)]);
     }
-    GameData_Free();
+    ChunkWalk_FreeGameData();
     EXPECT_EQ(g_EmbeddedTPEs.count, 0);
     EXPECT_EQ(g_ParticleShapeImages[0], nullptr);
 }
@@ -274,6 +274,6 @@ TEST_F(GameLoadTest, GroupAndEmbeddedRecordsOutsideTheFileFailTheLoad)
         PutU32(m_file, c.at(m_file, data), 0x7FFFFFF0u);
         EXPECT_FALSE(Load());
         EXPECT_EQ(Count(m_output, "Damaged game file: chunk " + std::string(c.chunk)), 1u) << m_output;
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }

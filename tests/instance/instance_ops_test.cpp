@@ -268,7 +268,7 @@ TEST_F(InstanceOps, GameRestartQueuesItsDebuggerMessageInTheNewerFormatUnlessQui
     } cases[] = {{true, 0, 1}, {false, 0, 0}, {true, 1, 0}};
     uint8_t savedQuiet = GameData_DebuggerOff;
     for (const Case& c : cases) {
-        Debug_ClearMessages();
+        DebugMessages_Clear();
         GameData_NewFormat = c.newer;
         GameData_DebuggerOff = c.quiet;
         F_GameRestart();
@@ -280,7 +280,7 @@ TEST_F(InstanceOps, GameRestartQueuesItsDebuggerMessageInTheNewerFormatUnlessQui
         }
         g_PendingRoomChange = ROOM_CHANGE_NONE;
     }
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     GameData_DebuggerOff = savedQuiet;
 }
 

@@ -20,7 +20,7 @@ protected:
     }
     void TearDown() override
     {
-        Variable_BuiltIn_ClearProvided();
+        BuiltinVariable_ClearProvided();
         InstanceWorld::TearDown();
     }
     static bool Queued(CInstance* i) { return InstanceQueue_Holds(&g_TreeUpdateQueue, i); }

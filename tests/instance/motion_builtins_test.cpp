@@ -241,7 +241,7 @@ TEST_F(MotionBuiltins, RegistrationOrderAndCounts)
     Code_Function_Free();
     // The start-up's "Game.." line runs the six routines in this order.
     Game_RegisterFunctions();
-    MPGrid_RegisterDrawFunction();
+    MotionGridDraw_RegisterFunction();
     Game_RegisterQueryFunctions();
     RoomRequest_RegisterFunctions();
     SaveGame_RegisterFunctions();

@@ -65,7 +65,7 @@ protected:
     void TearDown() override
     {
         Object_FreeAll();
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         GameFile_Release();
         LoadSave_SetBundlePrefix("");
     }

@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         Path_FreeAll();
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         GameFile_Release();
         LoadSave_SetBundlePrefix("");
     }

@@ -50,11 +50,11 @@ protected:
         PendingInstanceList_Clear(&Run_PendingObjectChanges);
         g_RunRoom = nullptr;
         g_GlobalObject = nullptr;
-        Variable_Global_FreeDeclared();
+        GlobalState_FreeDeclared();
         InstanceIdMap_Clear();
         Object_FreeAll();
         Code_Variable_Free();
-        Variable_BuiltIn_ClearProvided();
+        BuiltinVariable_ClearProvided();
         Variable_Shutdown();
     }
 

@@ -353,7 +353,7 @@ TEST_F(AsyncQueue, FreeAllRunsEveryCleanupWithoutAnEvent)
     Async_PostEventWithMap(posted, ASYNC_EVENT_SYSTEM);
     auto* waiting = new HTTP_REQ_CONTEXT("http://w/", 64, ReturnEvent, CountCleanup, nullptr, false);
     int32_t headers = waiting->headersMap;
-    Async_FreeAll();
+    AsyncQueue_FreeAll();
     EXPECT_TRUE(s_seen.empty());
     EXPECT_EQ(g_Cleanups, 1);
     EXPECT_EQ(g_HttpRequestList, nullptr);

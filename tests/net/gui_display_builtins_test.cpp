@@ -10,6 +10,7 @@
 #include "net/gui_display_builtins.h"
 #include "net/platform_services.h"
 #include "platform/input_state.h"
+#include "platform/window_operations.h"
 #include "gpu/room_draw_state.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         PlatformServices_RegisterFunctions();
-        RoomDraw_ResetGUI();
+        RoomDrawState_ResetGUI();
         m_surface = g_AppSurfaceState;
         m_requests = g_AppSurfaceRequests;
         m_inverse = g_GUIInverse;
@@ -34,7 +35,7 @@ protected:
         g_AppSurfaceRequests = m_requests;
         g_GUIInverse = m_inverse;
         g_Input = m_input;
-        RoomDraw_ResetGUI();
+        RoomDrawState_ResetGUI();
         Code_Function_Free();
     }
     // The result (Builtin_Unwritten when the builtin left it alone); the caller releases it.

@@ -43,7 +43,7 @@ protected:
     void SetUp() override { PlatformServices_RegisterFunctions(); }
     void TearDown() override
     {
-        Platform_SetMachineIdFiles(nullptr, nullptr);
+        OSServices_SetMachineIdFiles(nullptr, nullptr);
         Code_Function_Free();
     }
     static RValue Call(const char* name, int argc = 0, RValue* args = nullptr)
@@ -76,7 +76,7 @@ TEST_F(OSInfoBuiltins, InfoMapHoldsUdidOnlyWithAMachineId)
 {
     std::string idFile = m_dir.File("machine-id");
     std::ofstream(idFile) << "0123abcd\n";
-    Platform_SetMachineIdFiles(idFile.c_str(), m_dir.File("none").c_str());
+    OSServices_SetMachineIdFiles(idFile.c_str(), m_dir.File("none").c_str());
     RValue result = Call("os_get_info");
     int32_t map = static_cast<int32_t>(result.real);
     ASSERT_NE(DsMap_Get(map), nullptr);
@@ -87,7 +87,7 @@ TEST_F(OSInfoBuiltins, InfoMapHoldsUdidOnlyWithAMachineId)
     EXPECT_EQ(MapValue(map, "is64bit")->real, 1.0);
     DsMap_Destroy(map);
 
-    Platform_SetMachineIdFiles(m_dir.File("none").c_str(), m_dir.File("none2").c_str());
+    OSServices_SetMachineIdFiles(m_dir.File("none").c_str(), m_dir.File("none2").c_str());
     map = static_cast<int32_t>(Call("os_get_info").real);
     ASSERT_NE(DsMap_Get(map), nullptr);
     EXPECT_EQ(MapValue(map, "udid"), nullptr);

@@ -29,7 +29,7 @@ protected:
         std::string opener = m_dir.File("opener.sh");
         std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << m_log << "'\n";
         chmod(opener.c_str(), 0755);
-        Platform_SetURLOpener(opener.c_str());
+        OSServices_SetURLOpener(opener.c_str());
         mkdir(m_dir.File("save").c_str(), 0755);
         mkdir(m_dir.File("bundle").c_str(), 0755);
         SavePrePend_Set((m_dir.File("save") + "/").c_str());
@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        Platform_SetURLOpener(nullptr);
+        OSServices_SetURLOpener(nullptr);
         LoadSave_SetBundlePrefix(nullptr);
         SavePrePend_Set(nullptr);
         Code_Function_Free();

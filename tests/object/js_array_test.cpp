@@ -158,7 +158,7 @@ TEST_F(JSArray, ANewArrayHasItsPrototypeLengthAccessorAndHiddenInstancePrototype
     // The getter gives 0 for anything but an Array.
     RValue result = V_Kind(VALUE_UNDEFINED);
     ZyObjectBase* plain = JS_NewPlainObject();
-    Object_SetReservedObject(plain, PROPERTY_CELL_ELEMENTS, JS_NewElementStore(5, VALUE_UNDEFINED), 0);
+    PropertyMap_SetReservedObject(plain, PROPERTY_CELL_ELEMENTS, JS_NewElementStore(5, VALUE_UNDEFINED), 0);
     F_JS_Array_GetLength(result, reinterpret_cast<CInstance*>(plain), nullptr, 0, nullptr);
     EXPECT_EQ(result.real, 0.0);
 }

@@ -321,7 +321,7 @@ TEST_F(JSCall, InstanceOf)
     EXPECT_EQ(Raised([&] { F_JS_InstanceOf(result, nullptr, nullptr, 2, args); }),
               "Left-hand side of instanceof is not an object");
 
-    Object_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
+    PropertyMap_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
     F_JS_InstanceOf(result, nullptr, nullptr, 2, args);
     EXPECT_EQ(RValue_Kind(&result), uint32_t{VALUE_BOOL});
     EXPECT_EQ(result.real, 0.0);
@@ -393,7 +393,7 @@ TEST_F(JSCall, ConstructionBindsTheNewObjectForTheCallOnly)
     constructor->m_compiledFunction = ThrowingCompiled;
     constructor->m_flags |= OBJECT_FLAG_CONSTRUCTOR; // as a constructor script's method has it
     ZyObjectBase* prototype = Keep(JS_NewPlainObject());
-    Object_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
+    PropertyMap_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
     ZyObjectBase* boundBefore = Keep(JS_NewPlainObject());
     constructor->m_boundSelf = Obj(boundBefore);
     RValue args[1] = {Obj(constructor)};
@@ -511,7 +511,7 @@ TEST_F(JSCall, CallsOverTheFunctionsOwnFieldsReachScriptsAndAccessorHalves)
     ZyObjectBase* self = Keep(JS_NewPlainObject());
     RValue args[1] = {V_Real(8)};
     RValue out = V_Kind(VALUE_UNDEFINED);
-    EXPECT_EQ(Function_Call(f, self, self, &out, 1, args, true), 0);
+    EXPECT_EQ(FunctionObject_Call(f, self, self, &out, 1, args, true), 0);
     EXPECT_EQ(g_seen.argc, 2);
     EXPECT_EQ(g_seen.kinds, (std::vector<uint32_t>{VALUE_REAL, VALUE_UNDEFINED}));
     EXPECT_EQ(g_seen.self, reinterpret_cast<CInstance*>(self));
@@ -519,10 +519,10 @@ TEST_F(JSCall, CallsOverTheFunctionsOwnFieldsReachScriptsAndAccessorHalves)
     // Builtin-variable halves run their getter and setter when called.
     RValue variable = Obj(Keep(JS_NewNativeAccessor(ReadVariable, StoreVariable)));
     RValue read = V_Kind(VALUE_UNDEFINED);
-    Function_Call(variable.obj->m_slots[0].obj, self, self, &read, 0, nullptr, false);
+    FunctionObject_Call(variable.obj->m_slots[0].obj, self, self, &read, 0, nullptr, false);
     EXPECT_EQ(read.real, 31.0);
     RValue stored[1] = {V_Real(5)};
-    Function_Call(variable.obj->m_slots[1].obj, self, self, &read, 1, stored, false);
+    FunctionObject_Call(variable.obj->m_slots[1].obj, self, self, &read, 1, stored, false);
     EXPECT_EQ(g_variableStored.real, 5.0);
 }
 

@@ -23,7 +23,7 @@ class JSConvert : public JSTest {};
 
 TEST_F(JSConvert, TextToNumberFollowsTheGrammar)
 {
-    const double nan = JS_NotANumber();
+    const double nan = NumberConvert_NotANumber();
     const struct {
         const char* text;
         int wide;
@@ -111,7 +111,7 @@ TEST_F(JSConvert, AnInstanceIsItsId)
     RValue out = V_Kind(VALUE_UNSET);
     EXPECT_EQ(F_JS_ToNumber(&out, &value, 0), 0);
     EXPECT_EQ(out.real, 100123.0);
-    EXPECT_EQ(JS_ValueToNumber(&value), 100123.0);
+    EXPECT_EQ(NumberConvert_ValueToNumber(&value), 100123.0);
 }
 
 void ValueOfSeven(RValue& result, CInstance*, CInstance*, int, RValue*)
@@ -156,7 +156,7 @@ TEST_F(JSConvert, ObjectsConvertThroughValueOfAndToString)
     EXPECT_EQ(F_JS_ToString(&out, &stubbornValue), 1);
     RValue bare = Obj(JS_NewPlainObject());
     EXPECT_EQ(F_JS_ToNumber(&out, &bare, 0), 1);
-    EXPECT_EQ(BitsOf(JS_ValueToNumber(&bare)), JS_NOT_A_NUMBER_BITS);
+    EXPECT_EQ(BitsOf(NumberConvert_ValueToNumber(&bare)), JS_NOT_A_NUMBER_BITS);
 }
 
 TEST_F(JSConvert, IntegerConversions)

@@ -179,22 +179,22 @@ TEST_F(JSDate, ArithmeticAgreesWithTheCivilCalendarAcrossTheWholeRange)
                 if (std::fabs(t) > DATE_TIME_LIMIT)
                     continue;
                 for (double within : {0.0, DATE_MS_PER_DAY - 1}) {
-                    EXPECT_EQ(Date_YearFromTime(t + within), double(year)) << year << "-" << month;
-                    EXPECT_EQ(Date_MonthFromTime(t + within), month - 1) << year << "-" << month;
-                    EXPECT_EQ(Date_DateFromTime(t + within), day) << year << "-" << month;
+                    EXPECT_EQ(JSDate_YearFromTime(t + within), double(year)) << year << "-" << month;
+                    EXPECT_EQ(JSDate_MonthFromTime(t + within), month - 1) << year << "-" << month;
+                    EXPECT_EQ(JSDate_DateFromTime(t + within), day) << year << "-" << month;
                 }
-                EXPECT_EQ(Date_MakeDay(double(year), month - 1, day), double(CivilDays(year, month, day)));
+                EXPECT_EQ(JSDate_MakeDay(double(year), month - 1, day), double(CivilDays(year, month, day)));
             }
     // Around every year boundary of the range the correction lands on the right year.
     for (int64_t year = -271820; year <= 275760; year += 997) {
         double start = double(CivilDays(year, 1, 1)) * DATE_MS_PER_DAY;
-        EXPECT_EQ(Date_YearFromTime(start), double(year));
-        EXPECT_EQ(Date_YearFromTime(start - 1), double(year - 1));
+        EXPECT_EQ(JSDate_YearFromTime(start), double(year));
+        EXPECT_EQ(JSDate_YearFromTime(start - 1), double(year - 1));
     }
     // Far outside the range the year is still found in a few steps.
-    EXPECT_EQ(Date_YearFromTime(1e300), std::floor(1e300 / (365.2425 * DATE_MS_PER_DAY)) + 1970);
-    EXPECT_TRUE(Date_InLeapYear(951782400000));
-    EXPECT_FALSE(Date_InLeapYear(Date_TimeFromYear(1900)));
+    EXPECT_EQ(JSDate_YearFromTime(1e300), std::floor(1e300 / (365.2425 * DATE_MS_PER_DAY)) + 1970);
+    EXPECT_TRUE(JSDate_InLeapYear(951782400000));
+    EXPECT_FALSE(JSDate_InLeapYear(JSDate_TimeFromYear(1900)));
 }
 
 TEST_F(JSDate, ParseReadsFieldsInOrderAndAddsTheOffset)
@@ -217,7 +217,7 @@ TEST_F(JSDate, ParseReadsFieldsInOrderAndAddsTheOffset)
         {"200", 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Date_Parse(c.text), c.expected) << c.text;
+        EXPECT_EQ(JSDate_Parse(c.text), c.expected) << c.text;
         EXPECT_EQ(Call(F_JS_Date_parse, nullptr, {V_String(c.text)}), Show(c.expected)) << c.text;
     }
     // Other values are read through their text, and parse never fails.

@@ -139,7 +139,7 @@ inline ZyObjectBase* JS_TestArray(int n)
     array->m_getHook = JS_Array_GetOwn;
     array->m_putHook = JS_Array_DefineOwn;
     ZyObjectBase* store = JS_NewElementStore(0, VALUE_UNSET);
-    Object_SetReservedObject(array, PROPERTY_CELL_ELEMENTS, store, 0);
+    PropertyMap_SetReservedObject(array, PROPERTY_CELL_ELEMENTS, store, 0);
     for (int i = 0; i < n; i++) {
         RValue element = V_Real(i);
         JS_Array_SetElement(store, uint32_t(i), &element);

@@ -305,7 +305,7 @@ TEST_F(JSJson, StructsThatHoldEachOtherAreWrittenWithNullForTheCycle)
 
 TEST_F(JSJson, ObjectHoldsParseAndStringify)
 {
-    ZyObjectBase* json = JS_NewJsonObject();
+    ZyObjectBase* json = JsonObject_New();
     GCContextScope keep(json);
     EXPECT_STREQ(json->m_className, "JSON");
     EXPECT_EQ(json->m_prototype, g_JSObjectPrototype);

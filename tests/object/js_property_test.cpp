@@ -162,7 +162,7 @@ TEST_F(JSProperty, HooksComeFromTheNearestPrototype)
 
 TEST_F(JSProperty, ReservedCellsStayApartFromNames)
 {
-    Variable_BuiltIn_ClearProvided();
+    BuiltinVariable_ClearProvided();
     Runner_ProvideAllVariables();
     Variable_BuiltIn_Init();
     // Member writes of compiled code reach "x" and "y" by their builtin ids, 0 and 1.
@@ -186,10 +186,10 @@ TEST_F(JSProperty, ReservedCellsStayApartFromNames)
 
     ZyObjectBase* constructor = Keep(JS_NewBuiltinFunction(NoOperation, 0, true));
     ZyObjectBase* prototype = Keep(JS_NewPlainObject());
-    Object_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
+    PropertyMap_SetReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE, prototype, 6);
     RValue_Assign(Object_ValueForId(constructor, x), &one);
     EXPECT_EQ(Object_ReservedObject(constructor, PROPERTY_CELL_INSTANCE_PROTOTYPE), prototype);
-    Variable_BuiltIn_ClearProvided();
+    BuiltinVariable_ClearProvided();
 }
 
 TEST_F(JSProperty, DescriptorsFromObjects)

@@ -290,7 +290,7 @@ TEST_F(JSSetupQmOrder, TheLastEntryOfANameWins)
 TEST_F(JSSetup, InstancesHoldAccessorsForTheirOwnVariables)
 {
     // The real getters, as the early start-up provides them.
-    Variable_BuiltIn_ClearProvided();
+    BuiltinVariable_ClearProvided();
     Runner_ProvideAllVariables();
     Variable_BuiltIn_Init();
     auto* instance = new CInstance(12, 34, 100001, -1, false);
@@ -313,7 +313,7 @@ TEST_F(JSSetup, InstancesHoldAccessorsForTheirOwnVariables)
     instance = new CInstance(0, 0, 100002, -1, false);
     EXPECT_EQ(Cell(instance, "x"), nullptr);
     delete instance;
-    Variable_BuiltIn_ClearProvided();
+    BuiltinVariable_ClearProvided();
     Variable_BuiltIn_Init();
 }
 

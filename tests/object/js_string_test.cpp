@@ -94,13 +94,13 @@ TEST_F(JSString, ObjectsHoldTheirCharactersAndLength)
     RValue out = V_Kind(VALUE_UNSET);
     JS_Get(s, &out, "1");
     EXPECT_EQ(Text(out), "b");
-    JS_GetOwnProperty(s, &out, "1");
+    PropertyHooks_GetOwnProperty(s, &out, "1");
     EXPECT_EQ(out.flags, 1u);
     JS_Get(s, &out, "2");
     EXPECT_EQ(RValue_Kind(&out), static_cast<uint32_t>(VALUE_UNDEFINED));
-    JS_GetOwnProperty(s, &out, "-1");
+    PropertyHooks_GetOwnProperty(s, &out, "-1");
     EXPECT_EQ(RValue_Kind(&out), static_cast<uint32_t>(VALUE_UNSET));
-    JS_GetOwnProperty(s, &out, "01");
+    PropertyHooks_GetOwnProperty(s, &out, "01");
     EXPECT_EQ(RValue_Kind(&out), static_cast<uint32_t>(VALUE_UNSET));
     EXPECT_EQ(Call(F_JS_String_toString, s, {}), "ab");
 

@@ -101,12 +101,12 @@ TEST(OSServices, MachineIdFromTheFirstFileThatHoldsOne)
         {dir.File("empty"), dir.File("none"), "NOT YET SUPPORTED"},
     };
     for (const Row& row : rows) {
-        Platform_SetMachineIdFiles(row.first.c_str(), row.fallback.c_str());
+        OSServices_SetMachineIdFiles(row.first.c_str(), row.fallback.c_str());
         char* id = Platform_GetMachineId();
         EXPECT_STREQ(id, row.want);
         MemoryManager::Free(id);
     }
-    Platform_SetMachineIdFiles(nullptr, nullptr);
+    OSServices_SetMachineIdFiles(nullptr, nullptr);
 }
 
 // True once the file exists and is not empty, polling for at most about a minute (a bound only a run
@@ -130,7 +130,7 @@ TEST(OSServices, OpenURLRunsTheOpenerDetachedAndRefusesOptions)
     std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > '" << record << ".tmp'\nmv '"
                           << record << ".tmp' '" << record << "'\n";
     ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
-    Platform_SetURLOpener(opener.c_str());
+    OSServices_SetURLOpener(opener.c_str());
 
     EXPECT_FALSE(Platform_OpenURL("-version"));
     EXPECT_FALSE(Platform_OpenURL(""));
@@ -142,7 +142,7 @@ TEST(OSServices, OpenURLRunsTheOpenerDetachedAndRefusesOptions)
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
-    Platform_SetURLOpener(nullptr);
+    OSServices_SetURLOpener(nullptr);
 }
 
 } // namespace

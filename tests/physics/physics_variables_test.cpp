@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        Variable_BuiltIn_ClearProvided();
+        BuiltinVariable_ClearProvided();
         InstanceWorld::TearDown();
         m_room.m_physicsWorld = nullptr; // the fixture's world: the room owns only its own
     }

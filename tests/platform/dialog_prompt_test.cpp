@@ -341,7 +341,7 @@ TEST_F(DialogPromptTest, DebuggerIsServedWhileABlockingBoxWaits)
     Debug_SetPort(0);
     DbgServer* server = new DbgServer(true);
     ASSERT_TRUE(server->Start());
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     GameData_NewFormat = true;
     g_GameHeader.quiet = 0;
     struct Case {
@@ -360,7 +360,7 @@ TEST_F(DialogPromptTest, DebuggerIsServedWhileABlockingBoxWaits)
         // The server accepts before it reads: were the previous case's closed peer still counted when this
         // case's peer connects, that one would be refused. Served until it has seen that peer leave.
         ASSERT_TRUE(ServeUntilNoClient(server)) << c.name;
-        Debug_ClearMessages();
+        DebugMessages_Clear();
         // The previous case's peer has left; the box is shown as if the next were already there.
         Debug_SetConnected(true);
         std::string greeting, acknowledgement;
@@ -389,7 +389,7 @@ TEST_F(DialogPromptTest, DebuggerIsServedWhileABlockingBoxWaits)
             EXPECT_STREQ(g_DebugMessages.records[0].text, "Show modal dialog");
         }
     }
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     delete server;
     Debug_SetPort(DEBUG_DEFAULT_PORT);
     GameData_NewFormat = false;

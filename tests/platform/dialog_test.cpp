@@ -566,7 +566,7 @@ TEST_F(DialogTest, WithoutAnyFontPromptsAnswerAtOnceAndRequestsWait)
         queued = queued || (context->id == int32_t(request) && context->status != HTTP_REQ_COMPLETE);
     EXPECT_TRUE(queued) << "the request stays in the list, unanswered";
     RValue_Release(&text);
-    Async_FreeAll();
+    AsyncQueue_FreeAll();
 }
 
 } // namespace

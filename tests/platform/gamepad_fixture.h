@@ -23,7 +23,7 @@ protected:
 
     void SetUp() override
     {
-        Async_FreeAll();
+        AsyncQueue_FreeAll();
         databaseFront = GamepadMapping_DatabaseFront();
     }
     void TearDown() override
@@ -31,7 +31,7 @@ protected:
         Gamepad_Shutdown();
         EXPECT_EQ(fakes.openNow, 0) << "every descriptor is closed at shutdown";
         GamepadMapping_DropDatabaseUntil(databaseFront);
-        Async_FreeAll();
+        AsyncQueue_FreeAll();
     }
 
     // Standard output and console lines of f.
@@ -85,7 +85,7 @@ protected:
                 RValue_Release(&padKey);
             }
         }
-        Async_FreeAll();
+        AsyncQueue_FreeAll();
         return posted;
     }
 };

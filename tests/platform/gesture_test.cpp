@@ -582,7 +582,7 @@ protected:
     void TearDown() override
     {
         GestureTest::TearDown();
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         // The load made the global object and registered the builtins: neither outlives the test.
         if (g_GCRootContainer)
             GC_RemoveFromGenerations(g_GCRootContainer);

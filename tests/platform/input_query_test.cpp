@@ -224,7 +224,7 @@ TEST_F(InputQueryTest, FreedRequestsLeaveTheQueue)
 {
     Call(F_ShowMessageAsync, {V_String("one")});
     Call(F_ShowMessageAsync, {V_String("two")});
-    Async_FreeAll();
+    AsyncQueue_FreeAll();
     Dialog_Hide(Dialog(), 1);
     EXPECT_EQ(InputQuery_ShownId(), -1);
     EXPECT_TRUE(Pass().empty());

@@ -89,7 +89,7 @@ TEST(InteractionBuiltins, RegistersEveryRowInOrderAndCaptionsTheDialogs)
 
 TEST(InteractionBuiltins, SplashSettersStoreTheirValuesFromTheInitialOnes)
 {
-    Splash_ResetSettings();
+    SplashBuiltin_ResetSettings();
     EXPECT_EQ(g_Splash.caption, nullptr);
     EXPECT_FALSE(g_Splash.fullScreen);
     EXPECT_EQ(g_Splash.width, 640);
@@ -130,7 +130,7 @@ TEST(InteractionBuiltins, SplashSettersStoreTheirValuesFromTheInitialOnes)
     ASSERT_NE(g_Splash.caption, nullptr);
     EXPECT_STREQ(g_Splash.caption, "12");
     RValue_Release(&result);
-    Splash_ResetSettings();
+    SplashBuiltin_ResetSettings();
 }
 
 // They succeed, show nothing and clear the input; show_image, show_video and show_text choose full
@@ -153,7 +153,7 @@ TEST(InteractionBuiltins, ShowFamilySucceedsAndClearsTheInput)
         {"show_text", F_ShowText, {1, 0x123456, 100}, 1, 0x123456},
     };
     for (const Case& c : cases) {
-        Splash_ResetSettings();
+        SplashBuiltin_ResetSettings();
         g_Splash.fullScreen = c.fullScreen == 0;
         IO_KeyDownEvent(0x20, 0, ' ');
         std::vector<RValue> args = {V_String("missing.file")};
@@ -176,7 +176,7 @@ TEST(InteractionBuiltins, ShowFamilySucceedsAndClearsTheInput)
             EXPECT_EQ(g_Splash.colour, c.colour) << c.name;
         }
     }
-    Splash_ResetSettings();
+    SplashBuiltin_ResetSettings();
 }
 
 TEST(InteractionBuiltins, InfoRowsLogThatTheyAreUnsupportedAndFileNamesAreEmpty)
@@ -214,7 +214,7 @@ TEST(InteractionBuiltins, InfoRowsLogThatTheyAreUnsupportedAndFileNamesAreEmpty)
 
 TEST(InteractionBuiltins, ShowErrorRaisesItsTextAndTellsTheDebuggerWhenCaught)
 {
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     GameData_NewFormat = true;
     g_GameHeader.quiet = 0;
     EXPECT_EQ(Raised([] { CallForValue(F_ShowError, {V_String("100%"), V_Real(1)}); }), "100%");
@@ -227,7 +227,7 @@ TEST(InteractionBuiltins, ShowErrorRaisesItsTextAndTellsTheDebuggerWhenCaught)
     };
     const Case cases[] = {{true, 0, true}, {false, 0, false}, {true, 1, false}};
     for (const Case& c : cases) {
-        Debug_ClearMessages();
+        DebugMessages_Clear();
         GameData_NewFormat = c.newFormat;
         g_GameHeader.quiet = c.quiet;
         {
@@ -242,14 +242,14 @@ TEST(InteractionBuiltins, ShowErrorRaisesItsTextAndTellsTheDebuggerWhenCaught)
             EXPECT_STREQ(g_DebugMessages.records[0].text, "Show error");
         }
     }
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     GameData_NewFormat = false;
     g_GameHeader.quiet = 0;
 }
 
 TEST(DebugLink, MessagesAreCutAndCountedUpToTheLimit)
 {
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     std::string longText(600, 'm');
     Debug_AddMessage(3, "%s", longText.c_str());
     ASSERT_EQ(g_DebugMessages.count, 1);
@@ -263,7 +263,7 @@ TEST(DebugLink, MessagesAreCutAndCountedUpToTheLimit)
     Debug_AddMessage(1, "dropped");
     EXPECT_EQ(g_DebugMessages.count, DEBUG_MESSAGE_LIMIT);
     EXPECT_TRUE(g_DebugMessages.overflow);
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     EXPECT_FALSE(g_DebugMessages.overflow);
     EXPECT_EQ(g_DebugMessages.count, 0);
 }

@@ -66,7 +66,7 @@ TEST_F(LayerScripts, OnlyNumbersAndFunctionsAreScripts)
 TEST_F(LayerScripts, TheProxyKeepsTheMethodWhileTheLayerLives)
 {
     CLayer* layer = CLayerManager::NewLayer();
-    ZyObjectBase* method = Function_NewNative(Nothing, 0);
+    ZyObjectBase* method = FunctionObject_NewNative(Nothing, 0);
     RValue value{};
     value.obj = method;
     value.kind = VALUE_OBJECT;

@@ -167,7 +167,7 @@ TEST_F(RoomLoad, PhysicsFromDataVersionSix)
         } else {
             EXPECT_EQ(r->m_physicsWorld, nullptr);
         }
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(RoomLoad, PhysicsRoomWithoutAUsableScaleGetsNoWorld)
         EXPECT_NE(m_output.find("Room rmBad: physics disabled, the pixel to metre scale must be greater than 0\n"),
                   std::string::npos)
             << m_output;
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(RoomLoad, BackgroundSlotsViewsAndCameras)
             EXPECT_EQ(v.cameraId, -1);
         }
         EXPECT_EQ(r->m_views[2].cameraId, -1); // no record: no camera
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 
@@ -385,7 +385,7 @@ TEST_F(RoomLoad, Backgrounds)
         EXPECT_EQ(none->GetTexture(), -1);
         EXPECT_EQ(tiles->GetTexture(), tilesTexture);
         EXPECT_EQ(tiles->width, 64);
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         // The end of the game deletes the backgrounds with their names.
         Background_Shutdown();
         EXPECT_EQ(Background_Count(), 0);
@@ -400,7 +400,7 @@ TEST_F(RoomLoad, AVersionNineHeaderWithNoRoomsEmptiesTheOrder)
     h.roomOrder = {0, 1};
     ASSERT_TRUE(LoadRooms({GDRoom{}, GDRoom{}}, {}, h)) << m_output;
     ASSERT_EQ(Room_OrderCount(), 2);
-    GameData_Free();
+    ChunkWalk_FreeGameData();
     h.roomOrder = {};
     ASSERT_TRUE(LoadRooms({}, {}, h)) << m_output;
     EXPECT_EQ(U32At(8 + 8 + 100), 0u); // GEN8 is the first chunk: its count at byte 100
@@ -459,7 +459,7 @@ TEST_F(RoomLoad, DamagedRecordsFailTheLoadWithOneLine)
         std::memcpy(m_file.data() + at, &c.value, 4);
         Load();
         EXPECT_EQ(Count(m_output, "Damaged game file"), 1u) << m_output;
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         Background_Free();
     }
     // Tile count x frames per tile whose byte size would pass 64 bits.
@@ -470,7 +470,7 @@ TEST_F(RoomLoad, DamagedRecordsFailTheLoadWithOneLine)
     Finish(t);
     Load();
     EXPECT_EQ(Count(m_output, "Damaged game file"), 1u) << m_output;
-    GameData_Free();
+    ChunkWalk_FreeGameData();
     Background_Free();
     // A tilemap whose width x height words run past the file.
     GDWriter w = Begin();

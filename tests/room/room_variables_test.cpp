@@ -29,7 +29,7 @@ protected:
         GameData_NewFormat = false;
         g_GameTimer = FrameTimer{};
         g_VisibleRectDirty = false;
-        Variable_BuiltIn_ClearProvided();
+        BuiltinVariable_ClearProvided();
         RoomFixture::TearDown();
     }
     int32_t m_object = 0;

@@ -343,7 +343,7 @@ TEST_F(RoomFrameSprite, TheCursorIsDrawnAboveTheGuiAtTheMouseInWindowPixels)
 {
     // The GUI paints the whole window green at a quarter size; the cursor's red half still shows at the
     // raw mouse position, unscaled.
-    Display_SetGUISize(160, 120);
+    RoomDrawState_SetGUISize(160, 120);
     SetBody(0, [this](CInstance*, CInstance*) {
         if (g_EventNumber != DRAW_EVENT_GUI)
             return;
@@ -359,7 +359,7 @@ TEST_F(RoomFrameSprite, TheCursorIsDrawnAboveTheGuiAtTheMouseInWindowPixels)
     EXPECT_EQ(GLFixture_Pixel(290, 140), GREEN) << "the cursor's right half";
     EXPECT_EQ(GLFixture_Pixel(305, 105), GREEN) << "past the cursor: the GUI";
     EXPECT_EQ(GLFixture_Pixel(205, 155), GREEN) << "below the cursor: the GUI";
-    RoomDraw_ResetGUI();
+    RoomDrawState_ResetGUI();
 }
 
 // A legacy tile list draws, chunk by chunk, each visible tile whose sprite exists and whose span (negative

@@ -443,7 +443,8 @@ TEST(RoomDrawArithmetic, LegacyFollowing)
         {"wider than the room", 50.0f, 0.0f, 300.0f, 32, -1, 200, -100.0f},
     };
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(Room_FollowAxis(c.position, c.view, c.size, c.border, c.speed, c.room), c.expected) << c.name;
+        EXPECT_FLOAT_EQ(RoomDraw_FollowAxis(c.position, c.view, c.size, c.border, c.speed, c.room), c.expected)
+            << c.name;
 }
 
 TEST(RoomDrawArithmetic, KeepAspectPlacesTheSurface)
@@ -462,7 +463,7 @@ TEST(RoomDrawArithmetic, KeepAspectPlacesTheSurface)
     };
     for (const Case& c : cases) {
         float out[4];
-        Room_FitApplicationSurface(c.sw, c.sh, c.w, c.h, c.keep, out);
+        RoomDraw_FitApplicationSurface(c.sw, c.sh, c.w, c.h, c.keep, out);
         for (int i = 0; i < 4; i++)
             EXPECT_FLOAT_EQ(out[i], c.out[i]) << c.sw << "x" << c.sh << " in " << c.w << "x" << c.h << " [" << i << "]";
     }
@@ -472,7 +473,7 @@ TEST(RoomDrawArithmetic, AlphaBytesAndTileCulling)
 {
     const std::pair<float, uint32_t> alphas[] = {{1.5f, 255}, {-0.2f, 0}, {0.5f, 127}, {1.0f, 255}, {NAN, 0}};
     for (auto [alpha, byte] : alphas)
-        EXPECT_EQ(Room_AlphaByte(alpha), byte) << alpha;
+        EXPECT_EQ(RoomDraw_AlphaByte(alpha), byte) << alpha;
 
     const VisibleRect view{0, 0, 640, 480};
     struct Case {
@@ -489,7 +490,7 @@ TEST(RoomDrawArithmetic, AlphaBytesAndTileCulling)
         {"below the view", 0, 481, 32, 32, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Room_TileVisible(view, c.x, c.y, c.w, c.h), c.visible) << c.name;
+        EXPECT_EQ(RoomDraw_TileVisible(view, c.x, c.y, c.w, c.h), c.visible) << c.name;
 }
 
 TEST_F(RoomDraw, LegacyMergeDrawsInstancesThenParticlesThenTilesAtEqualDepth)
@@ -541,7 +542,7 @@ TEST_F(RoomDraw, LegacyMergeDrawsInstancesThenParticlesThenTilesAtEqualDepth)
         for (float depth : c.particles)
             ParticleSystem_Depth(ParticleSystem_Create(-1, false), depth);
         std::vector<Step> steps;
-        Room_MergeByDepth(&m_room, record, &steps);
+        RoomDraw_MergeByDepth(&m_room, record, &steps);
         EXPECT_EQ(steps, c.expected) << c.name;
         m_room.m_tiles = nullptr;
         m_room.m_tileCount = 0;

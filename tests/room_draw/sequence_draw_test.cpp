@@ -125,17 +125,17 @@ TEST(SequenceFrames, AOneFrameSpriteShowsFrameZero)
     TrackEvalNode& indexed = *Node();
     indexed.overrideBits |= EVAL_IMAGE_INDEX;
     for (float head : {0.0f, 3.5f, 59.0f, 1000.0f}) {
-        EXPECT_EQ(Sequence_GraphicFrame(single, &plain, &sequence, 0.0f, 59.0f, head, head - 1), 0) << head;
+        EXPECT_EQ(SequenceDraw_GraphicFrame(single, &plain, &sequence, 0.0f, 59.0f, head, head - 1), 0) << head;
         for (float image : {7.0f, -2.0f}) {
             indexed.imageIndex = image;
-            EXPECT_EQ(Sequence_GraphicFrame(single, &indexed, &sequence, 0.0f, 59.0f, head, head - 1), 0) << head;
+            EXPECT_EQ(SequenceDraw_GraphicFrame(single, &indexed, &sequence, 0.0f, 59.0f, head, head - 1), 0) << head;
         }
     }
     indexed.imageIndex = 7.0f;
-    EXPECT_EQ(Sequence_GraphicFrame(four, &indexed, &sequence, 0.0f, 59.0f, 2.0f, 1.0f), 3);
+    EXPECT_EQ(SequenceDraw_GraphicFrame(four, &indexed, &sequence, 0.0f, 59.0f, 2.0f, 1.0f), 3);
     indexed.imageIndex = -2.0f;
-    EXPECT_EQ(Sequence_GraphicFrame(four, &indexed, &sequence, 0.0f, 59.0f, 2.0f, 1.0f), 0);
-    EXPECT_EQ(Sequence_GraphicFrame(-1, &plain, &sequence, 0.0f, 59.0f, 2.0f, 1.0f), 0); // no sprite
+    EXPECT_EQ(SequenceDraw_GraphicFrame(four, &indexed, &sequence, 0.0f, 59.0f, 2.0f, 1.0f), 0);
+    EXPECT_EQ(SequenceDraw_GraphicFrame(-1, &plain, &sequence, 0.0f, 59.0f, 2.0f, 1.0f), 0); // no sprite
     Sprite_Free();
 }
 
@@ -167,7 +167,7 @@ TEST(SequenceKeys, KeyCoveringTheHead)
         {"through the link", linked, 12.0f, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Sequence_FindKey(c.track, sequence, c.head), c.key) << c.name;
+        EXPECT_EQ(SequenceDraw_FindKey(c.track, sequence, c.head), c.key) << c.name;
 }
 
 TEST_F(SequenceDraw, InstanceTrackDrawsItsInstanceOnceNotItsLayer)
@@ -190,7 +190,7 @@ TEST_F(SequenceDraw, InstanceTrackDrawsItsInstanceOnceNotItsLayer)
     m_element->xscale = 2.0f;
     Room_DrawLayers(VisibleRect{0, 0, 640, 480});
     EXPECT_EQ(drawn, 1);
-    EXPECT_EQ(Sequence_TrackStackCount(), 0);
+    EXPECT_EQ(SequenceDraw_TrackStackCount(), 0);
 }
 
 TEST_F(SequenceDraw, ASequenceHoldingItselfIsNotDrawnAgain)
@@ -199,7 +199,7 @@ TEST_F(SequenceDraw, ASequenceHoldingItselfIsNotDrawnAgain)
     m_sequence->AddTrack(Track(TRACK_SEQUENCE, {{0, 60, false, 0}}));
     m_root->firstChild = Node();
     Draw();
-    EXPECT_EQ(Sequence_TrackStackCount(), 0);
+    EXPECT_EQ(SequenceDraw_TrackStackCount(), 0);
 }
 
 // A nested sequence plays at the ratio of the two speeds (1 while the outer one stands still), times the
@@ -252,7 +252,7 @@ TEST_F(SequenceDraw, ANestedSequencePlaysAtTheSpeedRatioTimesTheImageSpeed)
         drawn = 0;
         Draw();
         EXPECT_EQ(drawn, c.drawn) << c.name;
-        EXPECT_EQ(Sequence_TrackStackCount(), 0);
+        EXPECT_EQ(SequenceDraw_TrackStackCount(), 0);
     }
     nested->tracks = nullptr;
     SequenceManager_SetSequence(1, nullptr);
@@ -333,7 +333,7 @@ TEST_F(SequenceWindow, ClipMaskPutsTheNineStatesBack)
             for (int i = 0; i < 9; i++)
                 EXPECT_EQ(GPUState_GetRenderState(states[i]), before[i])
                     << "state " << states[i] << " alpha test " << alphaTest << (top == outer ? " nested" : "");
-            EXPECT_EQ(Sequence_ClipMaskDepth(), 0);
+            EXPECT_EQ(SequenceDraw_ClipMaskDepth(), 0);
         }
     }
 }

@@ -14,7 +14,7 @@
 #include "script/script.h"
 #include "vm/vm_buffer.h"
 #include "script/code_records.h"
-#include "script/source_lines.h"
+#include "vm/source_lines.h"
 #include "core/memory_manager.h"
 #include "script/debug_info.h"
 #include "support/script_values.h"

@@ -89,7 +89,7 @@ TEST_F(GameLoadTest, ReversedMagicIsAcceptedAndOlderHeaderIdsGiveFormat700)
         EXPECT_TRUE(Load()) << id << m_output;
         EXPECT_EQ(g_GameHeader.formatNumber, std::strcmp(id, "GEN8") == 0 ? 800 : 700) << id;
         EXPECT_TRUE(g_GameHeader.loaded);
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(GameLoadTest, AudioGroupsAreReadOnlyWithTheAudioSystemOn)
         Finish(w);
         ASSERT_TRUE(Load()) << m_output;
         EXPECT_EQ(g_AudioGroups.count, audio ? 3 : 0) << audio;
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 
@@ -253,7 +253,7 @@ TEST_F(DamagedFileTest, EveryDamageFailsWithOneLineNamingChunkAndOffset)
         std::string line = "Damaged game file: chunk " + std::string(c.chunk) + ", file offset " + std::to_string(offset) + "\n";
         EXPECT_EQ(Count(m_output, "Damaged game file"), 1u) << c.what << "\n" << m_output;
         EXPECT_NE(m_output.find(line), std::string::npos) << c.what << ": want " << line << m_output;
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 
@@ -296,7 +296,7 @@ TEST_F(GameLoadTest, TheHeaderPassRegistersTheRuntimeEntriesWithThePlatformServi
 TEST_F(GameLoadTest, ACameraModeLoadMakesTheDefaultCameraFirst)
 {
     // The previous game's GUI size and port scale do not survive a load either.
-    Display_SetGUISize(320, 200);
+    RoomDrawState_SetGUISize(320, 200);
     g_PortScaleX = 3.0f;
     for (int32_t load = 0; load < 2; load++) {
         // A camera left from before: its id is taken, so the default would otherwise get another.
@@ -314,7 +314,7 @@ TEST_F(GameLoadTest, ACameraModeLoadMakesTheDefaultCameraFirst)
         if (strayId != 0) {
             EXPECT_EQ(CameraManager_GetCamera(strayId), nullptr) << "the list was cleared";
         }
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
     CameraManager_Clear();
     g_DefaultCameraId = -1;

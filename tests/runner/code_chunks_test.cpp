@@ -160,7 +160,7 @@ TEST_F(GameLoadTest, FunctionChainsTakeTheFunctionIndexInBothLayouts)
             ASSERT_EQ(locals.count, 2);
             EXPECT_STREQ(locals.localNames[1], "j");
         }
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         Code_Function_Free();
     }
 }

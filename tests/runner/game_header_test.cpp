@@ -63,7 +63,7 @@ TEST_F(GameLoadTest, HeaderFieldsOverEveryVersion)
         EXPECT_EQ(Room_OrderAt(0), 2);
         EXPECT_EQ(Room_OrderAt(2), 1);
         EXPECT_EQ(g_GameTimer.fixedRate, c.version >= 14 ? 45.0 : 0.0);
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         EXPECT_EQ(GameData_GameName, nullptr) << "no name outlives the header";
     }
 }
@@ -105,7 +105,7 @@ TEST_F(GameLoadTest, InfoFlagsInAWindowSteamAndScriptObjects)
         EXPECT_EQ(g_GameHeader.infoFlags, c.want) << c.flags;
         EXPECT_EQ(g_SteamMode, c.steam) << c.flags;
         EXPECT_EQ(GameData_ScriptObjects, c.scriptObjects) << c.flags;
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         ReleaseGlobals();
     }
 }
@@ -126,7 +126,7 @@ TEST_F(GameLoadTest, OnlyAFiniteIntSizedSpeedAboveZeroReachesTheTimer)
         g_GameTimer = FrameTimer{};
         ASSERT_TRUE(Load()) << m_output;
         EXPECT_EQ(g_GameTimer.fixedRate, c.want) << c.speed;
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
     GDHeader older;
     older.majorVersion = 1; // the older format stores no speed

@@ -33,7 +33,7 @@ protected:
         }
         Room_Free();
         IO_Clear();
-        Variable_BuiltIn_ClearProvided();
+        BuiltinVariable_ClearProvided();
         RoomFixture::TearDown();
     }
     int32_t m_object = 0;
@@ -157,7 +157,7 @@ TEST_F(GlobalVariables, DirectoriesAndTime)
     EXPECT_EQ(save.back(), '/');
     Variable_BuiltIn_InitWorkingDirectory();
     EXPECT_EQ(Rows_Text("working_directory"), "assets/");
-    Variable_BuiltIn_FreeWorkingDirectory();
+    RunnerVariables_FreeWorkingDirectory();
     EXPECT_EQ(Rows_Text("working_directory"), "/");
     std::string program = Rows_Text("program_directory");
     EXPECT_EQ(program.back(), '/');

@@ -88,7 +88,7 @@ TEST_F(LanguageChunk, SelectionPrefersTheExactPairThenARecordWithoutRegion)
         EXPECT_EQ(g_Languages.current, c.current) << c.language << "/" << c.region;
         Language_Select(nullptr, "US");
         EXPECT_EQ(g_Languages.current, c.current) << "a missing text changes nothing";
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 
@@ -132,7 +132,7 @@ TEST_F(LanguageChunk, NoLanguagesOrNoEntriesLeaveAnEmptyTable)
         EXPECT_EQ(Current(), (std::pair<std::string, std::string>{"<none>", "<none>"}));
         Language_Select("en", "US");
         EXPECT_EQ(g_Languages.current, -1);
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(LanguageChunk, ReadsOutsideTheFileFailTheLoad)
         EXPECT_NE(m_output.find("Damaged game file: chunk LANG"), std::string::npos) << c.what << "\n" << m_output;
         EXPECT_EQ(g_Languages.languageCount, 0) << c.what;
         EXPECT_EQ(g_Languages.current, -1) << c.what;
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 

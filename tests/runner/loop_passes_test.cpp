@@ -462,7 +462,7 @@ TEST_F(LoopPasses, TheRoomSwitchTellsTheDebuggerAndTheTrace)
     std::string path = dir.File("trace.bin");
     TraceWriter writer{nullptr, 0, path.c_str(), 0};
     Start();
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     g_TraceWriter = &writer;
     g_PendingRoomChange = ROOM_B;
     Tick();
@@ -476,7 +476,7 @@ TEST_F(LoopPasses, TheRoomSwitchTellsTheDebuggerAndTheTrace)
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
     std::fclose(file);
     EXPECT_NE(bytes.find("SwitchRoom to room_b"), std::string::npos);
-    Debug_ClearMessages();
+    DebugMessages_Clear();
 }
 
 // A restart and a second game in the process start without the shared prototypes of the game before:
@@ -721,7 +721,7 @@ TEST_F(LoopPassesInAWindow, SurfaceChangesAndTextureFlushesTellTheDebugger)
         CallBuiltin(self, "draw_texture_flush", {});
     };
     Start();
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     Tick();
     std::vector<std::string> texts;
     for (int32_t i = 0; i < g_DebugMessages.count; i++) {
@@ -733,7 +733,7 @@ TEST_F(LoopPassesInAWindow, SurfaceChangesAndTextureFlushesTellTheDebugger)
     EXPECT_EQ(texts[1].rfind("Resize surface to 8x8 (id ", 0), 0u) << texts[1];
     EXPECT_EQ(texts[2].rfind("Free surface (id ", 0), 0u) << texts[2];
     EXPECT_EQ(texts[3], "Flushed all textures");
-    Debug_ClearMessages();
+    DebugMessages_Clear();
 }
 
 // A GIF the game began and never saved goes with the shutdown, frames and output buffer with it.

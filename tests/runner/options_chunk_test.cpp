@@ -35,7 +35,7 @@ TEST_F(GameLoadTest, OlderAndNewerLayoutsSetTheSameSettings)
         EXPECT_EQ(g_GameOptions.noFileSandbox, newer);
         EXPECT_EQ(g_GameOptions.windowColour, 0x123456u);
         EXPECT_EQ(Window_GetColour(), 0x123456u);
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(GameLoadTest, SpecialConstantsLeaveTheListAndTheRestKeepFileOrder)
         for (int i = 0; i < 4; i++)
             EXPECT_STREQ(g_GameOptions.constantNames[i], names[i]);
         EXPECT_STREQ(g_GameOptions.constantValues[2], "x");
-        GameData_Free();
+        ChunkWalk_FreeGameData();
     }
     GDOptions only;
     only.constants = {{"@@SleepMargin", "1"}, {"@@DrawColour", "0"}};

@@ -15,13 +15,13 @@ TEST(ProcessEntry, ReadLinkNeedsRoomForTheTerminator)
     TempDir dir;
     std::string link = dir.File("exe");
     ASSERT_EQ(symlink("/some/dir/vantrel", link.c_str()), 0);  // 17 bytes
-    char* fits = Path_ReadLink(link.c_str(), 18);
+    char* fits = Process_ReadLink(link.c_str(), 18);
     ASSERT_NE(fits, nullptr);
     EXPECT_STREQ(fits, "/some/dir/vantrel");
     MemoryManager::Free(fits);
     // A full buffer may hold a cut path: a failure, not a shortened path.
-    EXPECT_EQ(Path_ReadLink(link.c_str(), 17), nullptr);
-    EXPECT_EQ(Path_ReadLink(dir.File("missing").c_str(), 4097), nullptr);
+    EXPECT_EQ(Process_ReadLink(link.c_str(), 17), nullptr);
+    EXPECT_EQ(Process_ReadLink(dir.File("missing").c_str(), 4097), nullptr);
 }
 
 TEST(ProcessEntry, ChangesToTheDirectoryOfThePath)

@@ -20,6 +20,7 @@
 #include "core/debug_messages.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
+#include "core/random.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
@@ -637,7 +638,7 @@ TEST_F(SaveGame, SavesAndQueuedLoadsTellTheDebuggerInTheNewerFormatUnlessQuiet)
     for (const Case& c : cases) {
         GameData_NewFormat = c.newer;
         g_GameHeader.quiet = c.quiet;
-        Debug_ClearMessages();
+        DebugMessages_Clear();
         int32_t fixed = Buffer_New(8, BUFFER_FIXED, 1);
         testing::internal::CaptureStdout();
         EXPECT_FALSE(Run_SaveGame(fixed)) << "too small";
@@ -658,7 +659,7 @@ TEST_F(SaveGame, SavesAndQueuedLoadsTellTheDebuggerInTheNewerFormatUnlessQuiet)
         testing::internal::GetCapturedStdout();
         Buffer_Free(slot);
     }
-    Debug_ClearMessages();
+    DebugMessages_Clear();
     GameData_NewFormat = savedFormat;
     g_GameHeader.quiet = savedQuiet;
 }

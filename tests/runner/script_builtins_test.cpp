@@ -193,7 +193,7 @@ TEST_F(ScriptBuiltins, ExecuteThroughTheCallRoadRefusesBadHandles)
     // Slot 2 as a script freed since its id was taken.
     g_Scripts.scripts[2] = nullptr;
     RValue method = V_Kind(VALUE_OBJECT);
-    method.obj = Function_NewNative(ProbeBuiltin, 0);
+    method.obj = FunctionObject_NewNative(ProbeBuiltin, 0);
     const char* missing = "Trying to execute non-existing script.";
     struct Case {
         const char* what;
@@ -378,7 +378,7 @@ TEST_F(ScriptBuiltins, ExecuteExtOffsetOutsideTheArrayRaisesAndCallsNothing)
 TEST_F(ScriptBuiltins, FunctionValuesGiveTheirNameAndAreCalledWithTheList)
 {
     RValue function = V_Kind(VALUE_OBJECT);
-    function.obj = Function_NewNative(ProbeBuiltin, 0);
+    function.obj = FunctionObject_NewNative(ProbeBuiltin, 0);
     auto* ref = static_cast<CScriptRef*>(function.obj);
     ref->m_name = "named";
     EXPECT_EQ(Text(Call(F_ScriptGetName, {function})), "named");

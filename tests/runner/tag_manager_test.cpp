@@ -169,7 +169,7 @@ TEST_F(TagsChunk, ReadsOutsideTheFileFailTheLoad)
         Patch(at, value);
         EXPECT_FALSE(Load()) << c.what;
         EXPECT_NE(m_output.find("Damaged game file: chunk TAGS"), std::string::npos) << c.what << "\n" << m_output;
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         EXPECT_EQ(TagManager_GetAssetTags(0, ASSET_PATH), nullptr) << c.what;
     }
 }
@@ -179,7 +179,7 @@ TEST_F(TagsChunk, AGameWithoutTheChunkAnswersEmpty)
 {
     Write(Sample());
     ASSERT_TRUE(Load());
-    GameData_Free();
+    ChunkWalk_FreeGameData();
     GDWriter w = Begin();
     Finish(w);
     ASSERT_TRUE(Load());

@@ -26,7 +26,7 @@ const std::set<std::string> READ_ONLY = {"in_collision_tree", "object_index", "i
 class BuiltinRows : public ::testing::Test {
 protected:
     void SetUp() override { Rows_Init(); }
-    void TearDown() override { Variable_BuiltIn_ClearProvided(); }
+    void TearDown() override { BuiltinVariable_ClearProvided(); }
 };
 
 TEST_F(BuiltinRows, EveryRowReadsAndExactlyTheReadOnlyRowsLackASetter)

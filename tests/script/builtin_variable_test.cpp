@@ -13,10 +13,10 @@ namespace {
 
 class BuiltinVariables : public ::testing::Test {
 protected:
-    void SetUp() override { Variable_BuiltIn_ClearProvided(); }
+    void SetUp() override { BuiltinVariable_ClearProvided(); }
     void TearDown() override
     {
-        Variable_BuiltIn_ClearProvided();
+        BuiltinVariable_ClearProvided();
         Variable_Shutdown();
     }
 };
@@ -58,11 +58,11 @@ TEST_F(BuiltinVariables, RowsFollowTheRegistrationOrder)
 
 TEST_F(BuiltinVariables, HandedOverAccessorsAndReadOnlyRows)
 {
-    EXPECT_TRUE(Variable_BuiltIn_Provide("x", GetSeven, SetAny));
-    EXPECT_TRUE(Variable_BuiltIn_Provide("id", GetSeven, SetAny));
-    EXPECT_TRUE(Variable_BuiltIn_Provide("background_color", GetSeven, SetAny));
-    EXPECT_TRUE(Variable_BuiltIn_Provide("background_colour", GetSeven, SetAny));
-    EXPECT_FALSE(Variable_BuiltIn_Provide("no_such_variable", GetSeven, SetAny));
+    EXPECT_TRUE(BuiltinVariable_Provide("x", GetSeven, SetAny));
+    EXPECT_TRUE(BuiltinVariable_Provide("id", GetSeven, SetAny));
+    EXPECT_TRUE(BuiltinVariable_Provide("background_color", GetSeven, SetAny));
+    EXPECT_TRUE(BuiltinVariable_Provide("background_colour", GetSeven, SetAny));
+    EXPECT_FALSE(BuiltinVariable_Provide("no_such_variable", GetSeven, SetAny));
     Variable_BuiltIn_Init();
 
     const BuiltinVariable& x = g_BuiltinVariables.rows[0];

@@ -80,7 +80,7 @@ protected:
     void TearDown() override
     {
         g_GlobalObject = nullptr;
-        Variable_Global_FreeDeclared();
+        GlobalState_FreeDeclared();
         Code_Variable_Free();
     }
     RValue* Global(int32_t p) { return Object_ValueForId(g_GlobalObject, VARIABLE_ID_USER_BASE + p); }
@@ -184,7 +184,7 @@ TEST(GlobalDeclared, OnlyLoadedFlagsAreSet)
     g_GlobalDeclared.bytes[9999] = 1;
     EXPECT_TRUE(Variable_Global_IsDeclared(109999));
     EXPECT_FALSE(Variable_Global_IsDeclared(110000));
-    Variable_Global_FreeDeclared();
+    GlobalState_FreeDeclared();
     EXPECT_FALSE(Variable_Global_IsDeclared(109999));
 }
 
@@ -388,7 +388,7 @@ TEST_F(Globals, CheckTellsAnotherFormatFromDamageAndKeepsNothing)
     Variable_Global_Save(&good);
     RValue_Assign(Global(0), &(const RValue&)V_Real(4));
     good.m_position = 0;
-    EXPECT_EQ(Variable_Global_Check(&good), GLOBAL_SAVE_OK);
+    EXPECT_EQ(GlobalSave_Check(&good), GLOBAL_SAVE_OK);
     EXPECT_EQ(good.Remaining(), 0);
     EXPECT_EQ(Global(0)->real, 4);
 
@@ -397,7 +397,7 @@ TEST_F(Globals, CheckTellsAnotherFormatFromDamageAndKeepsNothing)
     int32_t four = 4;
     std::memcpy(other.m_data, &four, 4);
     other.m_position = 0;
-    EXPECT_EQ(Variable_Global_Check(&other), GLOBAL_SAVE_OTHER_FORMAT);
+    EXPECT_EQ(GlobalSave_Check(&other), GLOBAL_SAVE_OTHER_FORMAT);
     // Every cut through the values and the flags' count and first flag; the flags after it are read
     // alike, so a few cuts among them stand for the rest.
     int32_t flagsEnd = good.m_usedSize;
@@ -412,7 +412,7 @@ TEST_F(Globals, CheckTellsAnotherFormatFromDamageAndKeepsNothing)
         IBuffer part;
         part.WriteArray(BUFFER_U8, good.m_data, cut);
         part.m_position = 0;
-        EXPECT_EQ(Variable_Global_Check(&part), GLOBAL_SAVE_DAMAGED) << cut;
+        EXPECT_EQ(GlobalSave_Check(&part), GLOBAL_SAVE_DAMAGED) << cut;
     }
     EXPECT_EQ(Global(0)->real, 4);
 }

@@ -39,7 +39,7 @@ protected:
         g_ArgumentCount = 0;
         g_ErrorOccurred = false;
         g_FontTexturePageSize = 1024;
-        Variable_BuiltIn_ClearProvided();
+        BuiltinVariable_ClearProvided();
     }
     RValue m_args[3] = {V_Real(0), V_Real(0), V_Kind(VALUE_UNDEFINED)};
     // The argument area is the interpreter's stack in play, which every collection marks.

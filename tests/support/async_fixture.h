@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        Async_FreeAll();
+        AsyncQueue_FreeAll();
         DS_FreeAll();
         Object_FreeEventLists();
         RoomFixture::TearDown();

@@ -40,7 +40,7 @@ public:
     {
         Audio_Quit();
         Audio_SetSwitches(false, false);
-        Async_FreeAll();
+        AsyncQueue_FreeAll();
         DS_FreeAll();
         // The tick's stamps are the mixer's: later tests start sources from a clean clock.
         g_AudioTickTime.store(0);

@@ -12,7 +12,7 @@
 // Fills the table as the early start-up does.
 inline void Rows_Init()
 {
-    Variable_BuiltIn_ClearProvided();
+    BuiltinVariable_ClearProvided();
     Runner_ProvideAllVariables();
     Variable_BuiltIn_Init();
 }

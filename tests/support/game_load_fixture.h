@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        GameData_Free();
+        ChunkWalk_FreeGameData();
         ReleaseGlobals();
         Code_Function_Free();
         Code_Variable_Free();

@@ -61,7 +61,7 @@ protected:
         for (auto& body : s_body)
             body = nullptr;
         g_PhysicsAssertHook = nullptr;
-        Variable_BuiltIn_ClearProvided();
+        BuiltinVariable_ClearProvided();
         InstanceWorld::TearDown();
         delete m_room.m_physicsWorld;
         m_room.m_physicsWorld = nullptr;

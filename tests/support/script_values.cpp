@@ -10,7 +10,7 @@ std::string Raised_Message(const ZyQSLException& e)
 {
     RValue value = e.value;
     std::string message;
-    if (Error_IsExceptionStruct(&value)) {
+    if (ErrorValue_IsExceptionStruct(&value)) {
         RValue* member = value.obj->FindValue("message");
         if (member && RValue_Kind(member) == VALUE_STRING)
             message = V_Text(*member);

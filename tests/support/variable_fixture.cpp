@@ -67,10 +67,10 @@ void VariableWorld::SetUp()
 {
     m_roots.emplace();
     g_Log = AccessorLog{};
-    Variable_BuiltIn_ClearProvided();
-    Variable_BuiltIn_Provide("x", GetX, SetX);
-    Variable_BuiltIn_Provide("room", GetRoom, SetRoom);
-    Variable_BuiltIn_Provide("id", GetId, nullptr);
+    BuiltinVariable_ClearProvided();
+    BuiltinVariable_Provide("x", GetX, SetX);
+    BuiltinVariable_Provide("room", GetRoom, SetRoom);
+    BuiltinVariable_Provide("id", GetId, nullptr);
     Variable_BuiltIn_Init();
     Code_Variable_Free();
     Code_Variable_Init(0, 4, 0);
@@ -105,7 +105,7 @@ void VariableWorld::TearDown()
     InstanceIdMap_Clear();
     Object_FreeAll();
     Code_Variable_Free();
-    Variable_BuiltIn_ClearProvided();
+    BuiltinVariable_ClearProvided();
     Variable_Shutdown();
     m_roots.reset();
 }

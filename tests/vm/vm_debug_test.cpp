@@ -12,7 +12,7 @@
 #include "vm/vm_breakpoints.h"
 #include "vm/vm_disassemble.h"
 #include "vm/vm_opcodes.h"
-#include "script/source_lines.h"
+#include "vm/source_lines.h"
 #include "script/code_strings.h"
 #include "support/vm_fixture.h"
 

@@ -1,5 +1,5 @@
 // Debug-line lookups, the line text of a code offset, and line tables with "#line" renumbering, cached per text.
-#include "script/source_lines.h"
+#include "vm/source_lines.h"
 
 #include <cctype>
 #include <cstdlib>
