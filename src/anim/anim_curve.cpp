@@ -8,8 +8,6 @@
 
 #include "core/console.h"
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
-#include "core/gc_mark.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "format/game_reader.h"

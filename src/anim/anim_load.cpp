@@ -12,7 +12,6 @@
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"

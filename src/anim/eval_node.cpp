@@ -8,7 +8,6 @@
 #include "anim/sequence_track.h"
 #include "core/array.h"
 #include "core/gc.h"
-#include "core/gc_mark.h"
 #include "core/rvalue.h"
 #include "core/value_convert.h"
 #include "script/runtime_error.h"

@@ -8,8 +8,6 @@
 #include "anim/sequence_properties.h"
 #include "anim/sequence_track.h"
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
-#include "core/gc_mark.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 

@@ -11,7 +11,6 @@
 #include "audio/audio.h"
 #include "audio/audio_emitter.h"
 #include "core/gc.h"
-#include "core/gc_mark.h"
 #include "core/memory_manager.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"

@@ -9,7 +9,6 @@
 #include "anim/sequence_property_support.h"
 #include "anim/sequence_track.h"
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "core/struct_prototype.h"

@@ -6,8 +6,6 @@
 #include "anim/anim_curve.h"
 #include "anim/sequence_properties.h"
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
-#include "core/gc_mark.h"
 #include "core/memory_manager.h"
 #include "core/support.h"
 

@@ -2,7 +2,7 @@
 #include "anim/sequence_property_support.h"
 
 #include "core/argument_getters.h"
-#include "core/gc_table.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "core/value_convert.h"

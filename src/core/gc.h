@@ -1,14 +1,16 @@
-// The collector's face: what the rest of the runtime calls; the gc_*.h headers are its insides.
+// The collector's face: what the rest of the runtime calls. The gc_*.h headers are its insides, but for
+// gc_mark.h, which the interpreter includes to queue what running code holds.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "core/gc_state.h"
 #include "core/hash_map.h"
 #include "core/object_base.h"
 
 struct RValue;
-struct GCObjectTable;
 struct GCObjectList;
+class CInstance;
 
 // ---- Write barrier and the context stack of objects being written into.
 
@@ -66,6 +68,16 @@ inline ZyObjectBase* GC_ContextTop()
 
 // ---- Registration and marking of objects and values.
 
+// GCObjectTable: every collectable object numbered by its collector slot, with free-slot reuse.
+struct GCObjectTable {
+    ZyObjectBase** objects; // null entries are free
+    int32_t capacity;
+    int32_t liveCount;
+    int32_t cursor;         // where the next search for a free entry starts
+    int32_t* freeIndices;   // a stack; the top is the next candidate
+    int32_t freeCount;
+};
+
 // The table of every collectable object, numbered by collector slot.
 extern GCObjectTable g_GCObjectTable;
 // Registers a newly made object: its slot, the generation for new objects, its birth epoch, and the
@@ -73,12 +85,54 @@ extern GCObjectTable g_GCObjectTable;
 void GC_RegisterNew(ZyObjectBase* object);
 // Empties the object's entry (when it holds one) and makes the index reusable; the object keeps its slot field.
 void GC_ReleaseSlot(GCObjectTable* table, ZyObjectBase* object);
+void GC_QueueObject(ZyObjectBase* object, bool root);
 // Only arrays, structs or methods and accessors with an object are queued.
 void GC_QueueValue(const RValue* value);
 // For a struct, method or accessor value: its object's MarkSelf.
 void RValue_MarkObjectSelf(const RValue* value, uint32_t* bitmap, int32_t bitCount);
 // For a struct, method or accessor value: its object appended to the list.
 void RValue_CollectObject(const RValue* value, GCObjectList* list);
+
+// ---- Native locals as roots: what native code holds across an allocation before anything in the
+// object graph holds it. Compiled game code holds every value it owns through these.
+
+// GCLocalRoots: the addresses of the values and object pointers native code holds, innermost last; every
+// collection step marks what they hold at that moment. Each thread has its own; collections run on the
+// main thread and read its stack.
+struct GCLocalRoots {
+    uintptr_t* entries; // an address; bit 0 set: of an object pointer, clear: of a value
+    int32_t count;
+    int32_t capacity;
+};
+
+extern thread_local GCLocalRoots t_GCLocalRoots;
+
+void GC_GrowLocalRoots();
+
+inline void GC_PushLocalRoot(uintptr_t entry)
+{
+    GCLocalRoots& roots = t_GCLocalRoots;
+    if (roots.count == roots.capacity)
+        GC_GrowLocalRoots();
+    roots.entries[roots.count++] = entry;
+}
+
+// Keeps what a value or an object pointer of native code holds alive for a scope, whatever it holds
+// meanwhile. Scopes end in the reverse order of their start, as locals do.
+class GCLocalRoot {
+public:
+    explicit GCLocalRoot(const RValue* value) { GC_PushLocalRoot(reinterpret_cast<uintptr_t>(value)); }
+    explicit GCLocalRoot(ZyObjectBase* const* object) { GC_PushLocalRoot(reinterpret_cast<uintptr_t>(object) | 1); }
+    template <class T>
+    explicit GCLocalRoot(T* const* object)
+        : GCLocalRoot(reinterpret_cast<ZyObjectBase* const*>(object))
+    {
+        static_assert(std::is_base_of_v<ZyObjectBase, T>);
+    }
+    ~GCLocalRoot() { t_GCLocalRoots.count--; }
+    GCLocalRoot(const GCLocalRoot&) = delete;
+    GCLocalRoot& operator=(const GCLocalRoot&) = delete;
+};
 
 // ---- Generations.
 
@@ -199,6 +253,18 @@ void GC_SetSliceBudget(int64_t microseconds);
 void GC_SetFreeMode(bool on);
 // What "MultithreadGCOn" and "MultithreadGCOff" ask for; it takes effect when marking completes.
 void GC_RequestFreeMode(bool on);
+
+// The collector's script controls: collect now, switch on and off, the per-step budget and statistics.
+#define GC_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+
+GC_BUILTIN(F_GcCollect);
+GC_BUILTIN(F_GcEnable);
+GC_BUILTIN(F_GcIsEnabled);
+GC_BUILTIN(F_GcGetStats);
+GC_BUILTIN(F_GcTargetFrameTime);
+GC_BUILTIN(F_GcGetTargetFrameTime);
+
+#undef GC_BUILTIN
 
 // ---- The collector thread "GC Thread", which frees the dead in free mode.
 

@@ -1,7 +1,5 @@
 // The collector builtins: requests and switches go to the collector's settings, statistics come from
 // its generations and object table.
-#include "core/gc_builtins.h"
-
 #include "core/argument_getters.h"
 #include "core/array.h"
 #include "core/gc.h"

@@ -7,7 +7,6 @@
 #include "core/clock.h"
 #include "core/gc.h"
 #include "core/gc_generation.h"
-#include "core/gc_local_roots.h"
 #include "core/gc_mark.h"
 #include "core/gc_state.h"
 #include "core/gc_sweep.h"

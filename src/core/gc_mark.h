@@ -22,7 +22,6 @@ struct GCGrayList {
 
 extern GCGrayList g_GCGrayList;
 
-void GC_QueueObject(ZyObjectBase* object, bool root);
 // The object of a value (struct, method, accessor or array) as a root; other values hold none.
 void GC_QueueRootValue(const RValue* value);
 // Queues as roots what running code holds outside the object graph, at every collection step so that
@@ -30,6 +29,8 @@ void GC_QueueRootValue(const RValue* value);
 // and saved prototypes; the living for-in iterators' objects; the pending script exception. The
 // interpreter defines it (vm/vm_roots.cpp).
 void VM_MarkRoots();
+// Queues what the calling thread's local roots hold.
+void GC_MarkLocalRoots();
 // Empties the list; every object still waiting loses its queued flag.
 void GC_ClearGrayList();
 // Takes a waiting object that is destroyed outside the collector off the list, so no later step reads it.

@@ -2,7 +2,6 @@
 #include "core/gc.h"
 
 #include "core/gc_generation.h"
-#include "core/gc_local_roots.h"
 #include "core/gc_mark.h"
 #include "core/gc_table.h"
 #include "core/memory_manager.h"

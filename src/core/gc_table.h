@@ -1,19 +1,10 @@
-// GCObjectTable: every collectable object numbered by its collector slot, with free-slot reuse.
+// The object table's own operations: its start state, its release and the registration of an object.
 #pragma once
 #include <cstdint>
 
 #include "core/gc.h"
 
 class ZyObjectBase;
-
-struct GCObjectTable {
-    ZyObjectBase** objects; // null entries are free
-    int32_t capacity;
-    int32_t liveCount;
-    int32_t cursor;         // where the next search for a free entry starts
-    int32_t* freeIndices;   // a stack; the top is the next candidate
-    int32_t freeCount;
-};
 
 constexpr int32_t GC_TABLE_INITIAL_CAPACITY = 128;
 

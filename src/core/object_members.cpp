@@ -1,7 +1,6 @@
 // Members by name: lookups through the variable ids, the Add operations, prototypes and property copies.
 #include "core/function_object.h"
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
 #include "core/property_map.h"

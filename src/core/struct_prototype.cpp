@@ -3,7 +3,6 @@
 
 #include "core/function_object.h"
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
 #include "core/method_value.h"
 #include "core/property_hooks.h"
 #include "core/rvalue.h"

@@ -1,7 +1,7 @@
 // Registration of the data-structure and miscellaneous builtins built so far.
 #include "data/builtin_registration.h"
 
-#include "core/gc_builtins.h"
+#include "core/gc.h"
 #include "core/run_switches.h"
 #include "data/date_builtins.h"
 #include "data/ds_builtins.h"

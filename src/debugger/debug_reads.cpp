@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/array.h"
-#include "core/gc_table.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/string_record.h"

@@ -3,7 +3,6 @@
 #include "core/argument_getters.h"
 #include "core/function_object.h"
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
 #include "core/method_value.h"
 #include "core/script_ref.h"
 #include "core/value_convert.h"

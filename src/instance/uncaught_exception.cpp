@@ -7,7 +7,7 @@
 
 #include "core/console.h"
 #include "core/function_object.h"
-#include "core/gc_local_roots.h"
+#include "core/gc.h"
 #include "core/value_convert.h"
 #include "instance/method_call.h"
 #include "object/error_value.h"

@@ -6,7 +6,7 @@
 #include "core/array.h"
 #include "core/console.h"
 #include "core/function_object.h"
-#include "core/gc_local_roots.h"
+#include "core/gc.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
 #include "core/rvalue.h"

@@ -6,7 +6,6 @@
 
 #include "core/array_access.h"
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
 #include "core/memory_manager.h"
 #include "core/number_convert.h"
 #include "core/object_base.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/gc_mark.h"
+#include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"

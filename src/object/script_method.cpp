@@ -2,7 +2,6 @@
 #include "object/script_method.h"
 
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
 #include "core/method_value.h"
 #include "core/property_hooks.h"
 #include "core/property_map.h"

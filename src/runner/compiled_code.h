@@ -6,7 +6,7 @@
 
 #include "core/array_access.h"
 #include "core/comparison_epsilon.h"
-#include "core/gc_local_roots.h"
+#include "core/gc.h"
 #include "core/one_byte_strings.h"
 #include "core/operators.h"
 #include "core/rvalue.h"

@@ -8,7 +8,6 @@
 #include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
 #include "core/property_map.h"

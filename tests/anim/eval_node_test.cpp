@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/array.h"
-#include "core/gc_local_roots.h"
+#include "core/gc.h"
 #include "core/support.h"
 #include "script/code_variable.h"
 #include "instance/variable_access.h"

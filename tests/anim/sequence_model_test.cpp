@@ -15,7 +15,6 @@
 #include "anim/sequence_track.h"
 #include "support/collector_fixture.h"
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "support/gc_test_roots.h"

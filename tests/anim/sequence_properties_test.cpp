@@ -13,7 +13,7 @@
 #include "anim/sequence_track.h"
 #include "anim_roots_fixture.h"
 #include "core/array_access.h"
-#include "core/gc_local_roots.h"
+#include "core/gc.h"
 #include "core/support.h"
 #include "script/code_variable.h"
 #include "instance/variable_access.h"

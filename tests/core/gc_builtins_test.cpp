@@ -6,7 +6,7 @@
 
 #include "support/collector_fixture.h"
 #include "core/array.h"
-#include "core/gc_builtins.h"
+#include "core/gc.h"
 #include "core/gc_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

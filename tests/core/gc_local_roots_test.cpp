@@ -7,7 +7,6 @@
 
 #include "support/collector_fixture.h"
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
 #include "core/gc_table.h"
 #include "core/rvalue.h"
 

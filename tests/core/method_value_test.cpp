@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/array_access.h"
-#include "core/gc_local_roots.h"
+#include "core/gc.h"
 #include "core/gc_stress.h"
 #include "core/property_access.h"
 #include "core/property_map.h"

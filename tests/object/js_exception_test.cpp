@@ -11,7 +11,7 @@
 #include "instance/construct_entries.h"
 #include "instance/uncaught_exception.h"
 #include "script/runtime_error.h"
-#include "core/gc_local_roots.h"
+#include "core/gc.h"
 #include "js_fixture.h"
 #include "support/builtin_calls.h"
 

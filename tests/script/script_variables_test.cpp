@@ -6,7 +6,7 @@
 
 #include "core/array.h"
 #include "core/array_access.h"
-#include "core/gc_local_roots.h"
+#include "core/gc.h"
 #include "core/object_base.h"
 #include "runner/game_header.h"
 #include "script/arguments.h"

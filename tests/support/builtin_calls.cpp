@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/gc_local_roots.h"
+#include "core/gc.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "support/gc_test_roots.h"

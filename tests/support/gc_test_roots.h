@@ -6,7 +6,6 @@
 
 #include "core/gc.h"
 #include "core/gc_generation.h"
-#include "core/gc_local_roots.h"
 #include "core/gc_stress.h"
 #include "core/rvalue.h"
 

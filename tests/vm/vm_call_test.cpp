@@ -8,7 +8,6 @@
 #include "object/js_method_value.h"
 #include "core/method_value.h"
 #include "core/gc.h"
-#include "core/gc_local_roots.h"
 #include "core/scratch_area.h"
 #include "vm/vm_buffer.h"
 #include "vm/vm_handlers.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/array.h"
-#include "core/gc_local_roots.h"
+#include "core/gc.h"
 #include "core/object_base.h"
 #include "core/run_switches.h"
 #include "core/scratch_area.h"
