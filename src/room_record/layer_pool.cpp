@@ -147,10 +147,10 @@ void* Take(int32_t pool)
 
 void CLayerManager::InitPools()
 {
-    g_TileGlobalMask = TILE_DEFAULT_MASK;
     if (s_poolsInitialised)
         return;
     s_poolsInitialised = true;
+    g_TileGlobalMask = TILE_DEFAULT_MASK;
     for (int32_t i = 0; i < LAYER_POOL_COUNT; i++) {
         s_pools[i].pool.growCount = s_pools[i].initialCount;
         Grow(i, s_pools[i].initialCount);

@@ -286,6 +286,24 @@ TEST_F(Tilemaps, BuiltinsReadAndWriteTileWords)
     EXPECT_NE(console.find("tilemap_set() - tile index outside tile set size\n"), std::string::npos);
 }
 
+// The global mask is reset when the layer pools are first set up, not by every layer record taken after.
+TEST_F(Tilemaps, TheGlobalMaskOutlivesTheRecordsTakenAfterIt)
+{
+    RValue set = Call("tilemap_set_global_mask", {V_Real(double(0x1234))});
+    RValue_Release(&set);
+    int32_t id = int32_t(Real("layer_tilemap_create", {V_Real(m_layer->id), V_Real(0), V_Real(0), V_Real(0), V_Real(2),
+        V_Real(2)}));
+    ASSERT_NE(Map(id), nullptr);
+    ASSERT_NE(CLayerManager::AddLayer(&m_room, 5, "more"), nullptr);
+    EXPECT_EQ(Real("tilemap_get_global_mask", {}), double(0x1234));
+    // A set-up after the pools were freed (a new game in the same process) starts from the default again.
+    CLayerManager::CleanRoomLayers(&m_room);
+    CLayerManager::FreePools();
+    CLayerManager::InitPools();
+    EXPECT_EQ(Real("tilemap_get_global_mask", {}), double(TILE_DEFAULT_MASK));
+    m_layer = CLayerManager::AddLayer(&m_room, 0, "tiles");
+}
+
 // The tilemap builtins work on the target room when one is set, as the other layer builtins do.
 TEST_F(Tilemaps, BuiltinsWorkOnTheTargetRoom)
 {
