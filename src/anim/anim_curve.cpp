@@ -436,7 +436,7 @@ static void AnimCurveManager_Place(CAnimCurve* curve, int32_t slot)
     }
 }
 
-static char* Reader_Name(GameReader* r, int64_t at, bool* ok)
+static char* AnimCurve_ReadName(GameReader* r, int64_t at, bool* ok)
 {
     const char* text = nullptr;
     *ok = ChunkRead_Text(r, at, &text);
@@ -466,7 +466,7 @@ CAnimCurve* AnimCurve_ReadEmbedded(GameReader* r, int64_t* at, bool registered)
         auto* channel = new CAnimCurveChannel();
         curve->channels[c] = channel;
         bool ok;
-        channel->name = Reader_Name(r, cursor, &ok);
+        channel->name = AnimCurve_ReadName(r, cursor, &ok);
         int32_t pointCount = 0;
         if (!ok || !ChunkRead_I32(r, cursor + 4, &channel->type) || !ChunkRead_I32(r, cursor + 8, &channel->iterations)
             || !ChunkRead_I32(r, cursor + 12, &pointCount)
@@ -510,7 +510,7 @@ bool AnimCurve_Load(GameReader* r)
         uint32_t at;
         GameReader_ChunkU32(r, 8 + 4 * int64_t(i), &at);
         bool ok;
-        char* name = Reader_Name(r, at, &ok);
+        char* name = AnimCurve_ReadName(r, at, &ok);
         int64_t cursor = int64_t(at) + 4;
         CAnimCurve* curve = ok ? AnimCurve_ReadEmbedded(r, &cursor, true) : nullptr;
         if (!curve) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool Value_IsStruct(const RValue* value)
+bool CurveBuiltin_IsStruct(const RValue* value)
 {
     return RValue_Kind(value) == VALUE_OBJECT;
 }
@@ -20,7 +20,7 @@ bool Value_IsStruct(const RValue* value)
 CAnimCurve* CurveArg(const RValue* args, int at)
 {
     const RValue* value = &args[at];
-    if (Value_IsStruct(value))
+    if (CurveBuiltin_IsStruct(value))
         return value->obj && value->obj->m_objectKind == SEQUENCE_KIND_CURVE ? static_cast<CAnimCurve*>(value->obj)
                                                                              : nullptr;
     return AnimCurveManager_GetCurve(ZyGetInt32(args, at));
@@ -46,7 +46,7 @@ int32_t Curve_FindChannel(const CAnimCurve* curve, const char* name)
     return -1;
 }
 
-const char* String_Of(const RValue* value)
+const char* CurveBuiltin_StringOf(const RValue* value)
 {
     return RValue_Kind(value) == VALUE_STRING && value->str ? value->str->text : nullptr;
 }
@@ -73,13 +73,13 @@ ANIMCURVE_BUILTIN(F_AnimcurveGetChannel)
         return RaiseErrorText("animcurve_get_channel() - wrong number of arguments");
     CAnimCurve* curve = CurveArg(args, 0);
     if (!curve) {
-        if (Value_IsStruct(&args[0]))
+        if (CurveBuiltin_IsStruct(&args[0]))
             RaiseErrorText("animcurve_get_channel() - invalid object specified as curve object (either null or wrong "
                            "type)");
         return; // a missing index is answered silently
     }
     if (RValue_Kind(&args[1]) == VALUE_STRING) {
-        int32_t at = Curve_FindChannel(curve, String_Of(&args[1]));
+        int32_t at = Curve_FindChannel(curve, CurveBuiltin_StringOf(&args[1]));
         if (at >= 0)
             BuiltinResult_Object(result, curve->channels[at]);
         return;
@@ -103,7 +103,7 @@ ANIMCURVE_BUILTIN(F_AnimcurveGetChannelIndex)
         return RaiseErrorText("animcurve_get_channel_index() - specified curve not valid");
     if (RValue_Kind(&args[1]) != VALUE_STRING)
         return RaiseErrorText("animcurve_get_channel_index() - channel name should be a string");
-    BuiltinResult_Real(result, Curve_FindChannel(curve, String_Of(&args[1])));
+    BuiltinResult_Real(result, Curve_FindChannel(curve, CurveBuiltin_StringOf(&args[1])));
 }
 
 ANIMCURVE_BUILTIN(F_AnimcurveChannelEvaluate)
@@ -113,7 +113,7 @@ ANIMCURVE_BUILTIN(F_AnimcurveChannelEvaluate)
     if (argc != 2)
         return RaiseErrorText("animcurvechannel_evaluate() - wrong number of arguments");
     const RValue* value = &args[0];
-    if (!Value_IsStruct(value) || !value->obj || value->obj->m_objectKind != SEQUENCE_KIND_CURVE_CHANNEL)
+    if (!CurveBuiltin_IsStruct(value) || !value->obj || value->obj->m_objectKind != SEQUENCE_KIND_CURVE_CHANNEL)
         return RaiseErrorText("animcurvechannel_evaluate() - first parameter is not valid animation curve channel");
     auto* channel = static_cast<CAnimCurveChannel*>(value->obj);
     BuiltinResult_Real(result, channel->Evaluate(ZyGetFloat(args, 1)));
@@ -151,7 +151,7 @@ ANIMCURVE_BUILTIN(F_AnimcurveExists)
         return;
     const RValue* value = &args[0];
     bool exists;
-    if (Value_IsStruct(value))
+    if (CurveBuiltin_IsStruct(value))
         exists = value->obj && value->obj->m_objectKind == SEQUENCE_KIND_CURVE
                  && AnimCurveManager_ContainsCurve(static_cast<CAnimCurve*>(value->obj));
     else

@@ -60,7 +60,7 @@ CSequenceBaseTrack* SeqArg_Track(const RValue* args, int at)
 }
 
 // result becomes a new array of the numbers.
-void Result_Numbers(RValue& result, const int32_t* numbers, int32_t count)
+void SequenceBuiltin_ResultNumbers(RValue& result, const int32_t* numbers, int32_t count)
 {
     RValue_Release(&result);
     RefDynamicArrayOfRValue* array = RefDynamicArrayOfRValue::Create();
@@ -77,7 +77,7 @@ void Result_Numbers(RValue& result, const int32_t* numbers, int32_t count)
 constexpr int32_t TRACK_IDS_LIMIT = 1 << 20;
 
 // The ids of a track list, in list order.
-void Result_TrackIds(RValue& result, CSequenceBaseTrack* first)
+void SequenceBuiltin_ResultTrackIds(RValue& result, CSequenceBaseTrack* first)
 {
     int32_t count = 0;
     for (CSequenceBaseTrack* t = first; t && count < TRACK_IDS_LIMIT; t = t->nextTrack)
@@ -88,7 +88,7 @@ void Result_TrackIds(RValue& result, CSequenceBaseTrack* first)
     int32_t i = 0;
     for (CSequenceBaseTrack* t = first; t && i < count; t = t->nextTrack)
         ids[i++] = t->id;
-    Result_Numbers(result, ids, count);
+    SequenceBuiltin_ResultNumbers(result, ids, count);
     MemoryManager::Free(ids);
 }
 
@@ -117,7 +117,7 @@ bool KeyKind_IsValid(int32_t kind)
 
 // The id a real key's curve has: a key with its own curve names it among the owning track's curves by
 // its curve index; a registered curve is found in the curve table. -1 for none.
-int32_t Key_CurveId(CSequenceBaseTrack* owner, const CTrackKeyBase* data)
+int32_t SequenceKey_CurveId(CSequenceBaseTrack* owner, const CTrackKeyBase* data)
 {
     if (data->hasEmbeddedCurve && data->embeddedCurve) {
         CAnimCurve* curve = owner->FindOwnedCurve(data->curveIndex);
@@ -216,7 +216,7 @@ SEQUENCE_BUILTIN(F_SequenceGetTracks)
     if (SeqArg_WrongCount(argc, 1, "sequence_get_tracks"))
         return;
     if (CSequence* sequence = SeqArg_Sequence(args, 0))
-        Result_TrackIds(result, sequence->tracks);
+        SequenceBuiltin_ResultTrackIds(result, sequence->tracks);
 }
 
 SEQUENCE_BUILTIN(F_SequenceTrackGetName)
@@ -250,7 +250,7 @@ SEQUENCE_BUILTIN(F_SequenceTrackGetAnimcurves)
                                          : nullptr;
     for (int32_t i = 0; i < track->curveCount; i++)
         ids[i] = track->curves[i] ? track->curves[i]->index : -1;
-    Result_Numbers(result, ids, track->curveCount);
+    SequenceBuiltin_ResultNumbers(result, ids, track->curveCount);
     MemoryManager::Free(ids);
 }
 
@@ -298,7 +298,7 @@ SEQUENCE_BUILTIN(F_SequenceTrackGetKeyframe)
             break;
         case TRACK_REAL:
             DsMap_AddReal(map, "value", data->value);
-            DsMap_AddReal(map, "curve_index", Key_CurveId(owner, data));
+            DsMap_AddReal(map, "curve_index", SequenceKey_CurveId(owner, data));
             break;
         case TRACK_COLOUR: DsMap_AddReal(map, "value", double(data->colour)); break;
         case TRACK_BOOL: DsMap_AddReal(map, "value", data->boolValue ? 1.0 : 0.0); break;
@@ -316,7 +316,7 @@ SEQUENCE_BUILTIN(F_SequenceTrackGetTracks)
     if (SeqArg_WrongCount(argc, 1, "sequence_track_get_tracks"))
         return;
     if (CSequenceBaseTrack* track = SeqArg_Track(args, 0))
-        Result_TrackIds(result, track->tracks);
+        SequenceBuiltin_ResultTrackIds(result, track->tracks);
 }
 
 SEQUENCE_BUILTIN(F_SequenceGetObjects)
@@ -329,7 +329,7 @@ SEQUENCE_BUILTIN(F_SequenceGetObjects)
         return;
     int32_t count = 0;
     int32_t* objects = sequence->GetObjectIndices(&count);
-    Result_Numbers(result, objects, count);
+    SequenceBuiltin_ResultNumbers(result, objects, count);
     MemoryManager::Free(objects);
 }
 

@@ -80,7 +80,7 @@ CInstance* Slot_Instance(const SequenceInstanceSlot* slot)
     return slot && slot->instanceId >= 0 ? Instance_FindByID(slot->instanceId) : nullptr;
 }
 
-void Instance_LeaveSequence(CInstance* instance)
+void SequenceInstance_LeaveInstance(CInstance* instance)
 {
     instance->m_instanceFlags &= ~INSTANCE_FLAG_IN_SEQUENCE;
     instance->m_sequenceOwner = nullptr;
@@ -180,7 +180,7 @@ struct TrackWalker {
                     if (slot->owned)
                         Run_InstanceDestroy(driven);
                     else
-                        Instance_LeaveSequence(driven); // an instance that only took a channel's place goes free
+                        SequenceInstance_LeaveInstance(driven); // an instance that only took a channel's place goes free
                 }
                 const SequencePathKey* stored = entry->key;
                 instance->instanceMap.Delete(&key);
@@ -292,7 +292,7 @@ void CSequenceInstance::ReleaseTrackInstances()
 {
     Map_ForEach(instanceMap, [](SequenceInstanceSlot* slot) {
         if (CInstance* driven = Slot_Instance(slot))
-            Instance_LeaveSequence(driven);
+            SequenceInstance_LeaveInstance(driven);
     });
 }
 
@@ -325,7 +325,7 @@ void CSequenceInstance::DestroyTrackInstances()
         CInstance* driven = Slot_Instance(slot);
         if (!driven)
             continue;
-        Instance_LeaveSequence(driven);
+        SequenceInstance_LeaveInstance(driven);
         slot->instanceId = -1;
         if (slot->owned)
             Run_InstanceDestroy(driven);

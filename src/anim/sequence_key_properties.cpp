@@ -29,35 +29,35 @@ Keyframe* Key(CInstance* self)
 }
 
 template <float Keyframe::*Member>
-void Key_GetFloat(CInstance* self, CInstance*, RValue& result, int, RValue** args)
+void SequenceKey_GetFloat(CInstance* self, CInstance*, RValue& result, int, RValue** args)
 {
     if (!SeqProp_RefuseIndex(SeqProp_Index(args, 0)))
         SeqProp_Real(result, Key(self)->*Member);
 }
 
 template <float Keyframe::*Member>
-void Key_SetFloat(CInstance* self, CInstance*, RValue&, int, RValue** args)
+void SequenceKey_SetFloat(CInstance* self, CInstance*, RValue&, int, RValue** args)
 {
     if (!SeqProp_RefuseIndex(SeqProp_Index(args, 1)))
         Key(self)->*Member = float(RValue_ToReal(args[0]));
 }
 
 template <bool Keyframe::*Member>
-void Key_GetFlag(CInstance* self, CInstance*, RValue& result, int, RValue** args)
+void SequenceKey_GetFlag(CInstance* self, CInstance*, RValue& result, int, RValue** args)
 {
     if (!SeqProp_RefuseIndex(SeqProp_Index(args, 0)))
         SeqProp_Real(result, Key(self)->*Member ? 1.0 : 0.0);
 }
 
 template <bool Keyframe::*Member>
-void Key_SetFlag(CInstance* self, CInstance*, RValue&, int, RValue** args)
+void SequenceKey_SetFlag(CInstance* self, CInstance*, RValue&, int, RValue** args)
 {
     if (!SeqProp_RefuseIndex(SeqProp_Index(args, 1)))
         Key(self)->*Member = RValue_ToBool(args[0]);
 }
 
 // The map's data objects ordered by channel number (a bubble sort, as few entries as a key holds).
-void Key_SortedChannels(const Keyframe* key, CTrackKeyBase** out)
+void SequenceKey_SortedChannels(const Keyframe* key, CTrackKeyBase** out)
 {
     const ChannelMap& map = key->channels;
     int32_t count = 0;
@@ -77,7 +77,7 @@ void Key_SortedChannels(const Keyframe* key, CTrackKeyBase** out)
     }
 }
 
-void Key_GetChannels(CInstance* self, CInstance*, RValue& result, int, RValue** args)
+void SequenceKey_GetChannels(CInstance* self, CInstance*, RValue& result, int, RValue** args)
 {
     const Keyframe* key = Key(self);
     int32_t index = SeqProp_Index(args, 0);
@@ -87,7 +87,7 @@ void Key_GetChannels(CInstance* self, CInstance*, RValue& result, int, RValue** 
     CTrackKeyBase** sorted = count > 0 ? static_cast<CTrackKeyBase**>(MemoryManager::Alloc(
                                              sizeof(CTrackKeyBase*) * size_t(count), __FILE__, __LINE__, false))
                                        : nullptr;
-    Key_SortedChannels(key, sorted);
+    SequenceKey_SortedChannels(key, sorted);
     if (index == SEQPROP_NO_INDEX) {
         RefDynamicArrayOfRValue* array = SeqProp_NewArray(result, count);
         for (int32_t i = 0; i < count; i++)
@@ -98,7 +98,7 @@ void Key_GetChannels(CInstance* self, CInstance*, RValue& result, int, RValue** 
     MemoryManager::Free(sorted);
 }
 
-void Key_SetChannels(CInstance* self, CInstance*, RValue&, int, RValue** args)
+void SequenceKey_SetChannels(CInstance* self, CInstance*, RValue&, int, RValue** args)
 {
     if (SeqProp_Index(args, 1) != SEQPROP_NO_INDEX)
         return RaiseErrorText("Can't currently set an individual element of the channels property");
@@ -122,11 +122,11 @@ void Key_SetChannels(CInstance* self, CInstance*, RValue&, int, RValue** args)
 
 using K = Keyframe;
 const ZyAccessorRow KEYFRAME_ROWS[] = {
-    {"frame", Key_GetFloat<&K::frame>, Key_SetFloat<&K::frame>},
-    {"length", Key_GetFloat<&K::length>, Key_SetFloat<&K::length>},
-    {"stretch", Key_GetFlag<&K::stretch>, Key_SetFlag<&K::stretch>},
-    {"disabled", Key_GetFlag<&K::disabled>, Key_SetFlag<&K::disabled>},
-    {"channels", Key_GetChannels, Key_SetChannels},
+    {"frame", SequenceKey_GetFloat<&K::frame>, SequenceKey_SetFloat<&K::frame>},
+    {"length", SequenceKey_GetFloat<&K::length>, SequenceKey_SetFloat<&K::length>},
+    {"stretch", SequenceKey_GetFlag<&K::stretch>, SequenceKey_SetFlag<&K::stretch>},
+    {"disabled", SequenceKey_GetFlag<&K::disabled>, SequenceKey_SetFlag<&K::disabled>},
+    {"channels", SequenceKey_GetChannels, SequenceKey_SetChannels},
 };
 
 // ---- Keyframe stores: an own accessor bound to the store.
@@ -236,7 +236,7 @@ void Data_SetSequence(CInstance* self, CInstance*, RValue&, int, RValue** args)
 }
 
 // Component c of [alpha, red, green, blue] of the packed colour (red in the low byte).
-float Colour_Component(uint32_t colour, int32_t c)
+float KeyColour_Component(uint32_t colour, int32_t c)
 {
     const int shifts[4] = {24, 0, 8, 16};
     return float((colour >> shifts[c]) & 0xFF) / 255.0f;
@@ -249,14 +249,14 @@ void Data_GetColour(CInstance* self, CInstance*, RValue& result, int, RValue** a
     if (index == SEQPROP_NO_INDEX) {
         RefDynamicArrayOfRValue* array = SeqProp_NewArray(result, 4);
         for (int32_t c = 0; c < 4 && c < array->m_length; c++)
-            array->m_items[c].real = Colour_Component(colour, c);
+            array->m_items[c].real = KeyColour_Component(colour, c);
     } else if (!SeqProp_IndexOutside(index, 4)) {
-        SeqProp_Real(result, Colour_Component(colour, index));
+        SeqProp_Real(result, KeyColour_Component(colour, index));
     }
 }
 
 // x × 255 truncated, its low 8 bits: components outside 0 .. 1 wrap.
-uint32_t Colour_Byte(double x)
+uint32_t KeyColour_Byte(double x)
 {
     double t = std::trunc(x * 255.0);
     if (!std::isfinite(t))
@@ -268,7 +268,7 @@ uint32_t Colour_Byte(double x)
 }
 
 // A number 0 .. 2^32 - 1 spells its colour; other values go through the 32-bit integer conversion.
-uint32_t Colour_FromValue(const RValue* value)
+uint32_t KeyColour_FromValue(const RValue* value)
 {
     uint32_t kind = RValue_Kind(value);
     if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL) {
@@ -288,13 +288,13 @@ void Data_SetColour(CInstance* self, CInstance*, RValue&, int, RValue** args)
         const RefDynamicArrayOfRValue* array = args[0]->arr;
         if (!array || !array->m_items || array->m_length != 4)
             return RaiseErrorText("Invalid array passed to color property");
-        uint32_t a = Colour_Byte(RValue_ToReal(&array->m_items[0]));
-        uint32_t r = Colour_Byte(RValue_ToReal(&array->m_items[1]));
-        uint32_t g = Colour_Byte(RValue_ToReal(&array->m_items[2]));
-        uint32_t b = Colour_Byte(RValue_ToReal(&array->m_items[3]));
+        uint32_t a = KeyColour_Byte(RValue_ToReal(&array->m_items[0]));
+        uint32_t r = KeyColour_Byte(RValue_ToReal(&array->m_items[1]));
+        uint32_t g = KeyColour_Byte(RValue_ToReal(&array->m_items[2]));
+        uint32_t b = KeyColour_Byte(RValue_ToReal(&array->m_items[3]));
         data->colour = r | g << 8 | b << 16 | a << 24;
     } else {
-        data->colour = Colour_FromValue(args[0]);
+        data->colour = KeyColour_FromValue(args[0]);
     }
     Data_DropCurve(data);
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-void Result_Instance(RValue& result, const CInstance* instance)
+void CollisionBuiltin_ResultInstance(RValue& result, const CInstance* instance)
 {
     BuiltinResult_Real(result, instance ? instance->i_id : COLLISION_NOONE);
 }
@@ -46,14 +46,14 @@ int32_t Target_Resolved(CInstance* self, CInstance* other, int32_t target)
 using SingleQuery = CInstance* (*)(CInstance*, int32_t, bool, bool, CollisionFound*, float, float, float, float);
 
 // The four-coordinate collision builtins: args x1, y1, x2, y2, target, precise, notme [, list, ordered].
-void Shape_Builtin(RValue& result, CInstance* self, RValue* args, SingleQuery query, bool list, bool fromFirstPoint)
+void CollisionBuiltin_Shape(RValue& result, CInstance* self, RValue* args, SingleQuery query, bool list, bool fromFirstPoint)
 {
     float x1 = ZyGetFloat(args, 0), y1 = ZyGetFloat(args, 1), x2 = ZyGetFloat(args, 2), y2 = ZyGetFloat(args, 3);
     int32_t target = ZyGetInt32(args, 4);
     bool precise = ZyGetBool(args, 5), notme = ZyGetBool(args, 6);
     CInstance* caller = CInstance_From(self);
     if (!list) {
-        Result_Instance(result, query(caller, target, precise, notme, nullptr, x1, y1, x2, y2));
+        CollisionBuiltin_ResultInstance(result, query(caller, target, precise, notme, nullptr, x1, y1, x2, y2));
         return;
     }
     CDS_List* destination = DsList_GetOrError(ZyGetInt32(args, 7));
@@ -81,7 +81,7 @@ void Centred_Builtin(RValue& result, CInstance* self, RValue* args, bool circle,
                       : Collision_Point(caller, target, precise, notme, found, x, y);
     };
     if (!list) {
-        Result_Instance(result, ask(nullptr));
+        CollisionBuiltin_ResultInstance(result, ask(nullptr));
         return;
     }
     CDS_List* destination = DsList_GetOrError(ZyGetInt32(args, at + 3));
@@ -114,27 +114,27 @@ void F_CollisionCircleList(RValue& result, CInstance* self, CInstance*, int, RVa
 }
 void F_CollisionRectangle(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    Shape_Builtin(result, self, args, Collision_Rectangle, false, false);
+    CollisionBuiltin_Shape(result, self, args, Collision_Rectangle, false, false);
 }
 void F_CollisionRectangleList(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    Shape_Builtin(result, self, args, Collision_Rectangle, true, false);
+    CollisionBuiltin_Shape(result, self, args, Collision_Rectangle, true, false);
 }
 void F_CollisionEllipse(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    Shape_Builtin(result, self, args, Collision_Ellipse, false, false);
+    CollisionBuiltin_Shape(result, self, args, Collision_Ellipse, false, false);
 }
 void F_CollisionEllipseList(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    Shape_Builtin(result, self, args, Collision_Ellipse, true, false);
+    CollisionBuiltin_Shape(result, self, args, Collision_Ellipse, true, false);
 }
 void F_CollisionLine(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    Shape_Builtin(result, self, args, Collision_Line, false, true);
+    CollisionBuiltin_Shape(result, self, args, Collision_Line, false, true);
 }
 void F_CollisionLineList(RValue& result, CInstance* self, CInstance*, int, RValue* args)
 {
-    Shape_Builtin(result, self, args, Collision_Line, true, true);
+    CollisionBuiltin_Shape(result, self, args, Collision_Line, true, true);
 }
 
 void F_PlaceFree(RValue& result, CInstance* self, CInstance*, int, RValue* args)
@@ -192,7 +192,7 @@ static void Probe_Builtin(RValue& result, CInstance* self, RValue* args, bool pl
                      : Collision_InstancePosition(target, found, x, y);
     };
     if (!list) {
-        Result_Instance(result, ask(nullptr));
+        CollisionBuiltin_ResultInstance(result, ask(nullptr));
         return;
     }
     CDS_List* destination = DsList_GetOrError(ZyGetInt32(args, 3));
@@ -224,12 +224,12 @@ void F_InstancePlaceList(RValue& result, CInstance* self, CInstance*, int, RValu
 
 void F_InstanceNearest(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Instance(result, Collision_InstanceNearest(ZyGetInt32(args, 2), ZyGetFloat(args, 0), ZyGetFloat(args, 1)));
+    CollisionBuiltin_ResultInstance(result, Collision_InstanceNearest(ZyGetInt32(args, 2), ZyGetFloat(args, 0), ZyGetFloat(args, 1)));
 }
 
 void F_InstanceFurthest(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    Result_Instance(result,
+    CollisionBuiltin_ResultInstance(result,
                     Collision_InstanceFurthest(ZyGetInt32(args, 2), ZyGetFloat(args, 0), ZyGetFloat(args, 1)));
 }
 
@@ -258,7 +258,7 @@ void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int, RVal
         result.kind = VALUE_OBJECT;
         return;
     }
-    Result_Instance(result, found);
+    CollisionBuiltin_ResultInstance(result, found);
 }
 
 void F_InstanceExistsBuiltin(RValue& result, CInstance* self, CInstance* other, int, RValue* args)

@@ -244,7 +244,7 @@ uint32_t Node_OverlapMask(const RTreeNode* node, const RTreeRect& rect)
 }
 
 // The lowest set bit's index, cleared from the mask.
-int32_t Mask_Next(uint32_t* mask)
+int32_t CollisionJoin_NextMask(uint32_t* mask)
 {
     int32_t i = __builtin_ctz(*mask);
     *mask &= *mask - 1;
@@ -263,15 +263,15 @@ void Join_Across(Join& join, const RTreeNode* a, TreePlace placeA, const RTreeNo
         return;
     if (a->level > 0) {
         for (uint32_t m = inA; m;)
-            Node_PrefetchChild(a, Mask_Next(&m));
+            Node_PrefetchChild(a, CollisionJoin_NextMask(&m));
         for (uint32_t m = inB; m;)
-            Node_PrefetchChild(b, Mask_Next(&m));
+            Node_PrefetchChild(b, CollisionJoin_NextMask(&m));
     }
     for (uint32_t ma = inA; ma;) {
-        int32_t x = Mask_Next(&ma);
+        int32_t x = CollisionJoin_NextMask(&ma);
         const RTreeEntry& entryA = a->entries[x];
         for (uint32_t mb = Node_OverlapMask(b, entryA.rect) & inB; mb;) {
-            int32_t y = Mask_Next(&mb);
+            int32_t y = CollisionJoin_NextMask(&mb);
             const RTreeEntry& entryB = b->entries[y];
             if (a->level == 0)
                 Join_Meet(join, entryA.instance, Place_Child(placeA, x), entryB.instance, Place_Child(placeB, y));
@@ -293,7 +293,7 @@ void Join_Within(Join& join, const RTreeNode* node, TreePlace place)
         if (node->level > 0)
             Join_Within(join, entry.child, Place_Child(place, i));
         for (uint32_t later = Node_OverlapMask(node, entry.rect) >> (i + 1) << (i + 1); later;) {
-            int32_t j = Mask_Next(&later);
+            int32_t j = CollisionJoin_NextMask(&later);
             if (node->level > 0)
                 Join_Across(join, entry.child, Place_Child(place, i), node->entries[j].child, Place_Child(place, j),
                             Rect_Intersection(entry.rect, node->entries[j].rect));

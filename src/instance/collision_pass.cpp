@@ -31,7 +31,7 @@ CInstance** s_searchers;
 int32_t* s_setAside;
 int32_t s_searcherCapacity;
 
-void PairList_Append(CInstance* searching, CInstance* found)
+void CollisionPass_AppendPair(CInstance* searching, CInstance* found)
 {
     CollisionCandidateList& list = Collision_PairList;
     if (list.count == list.capacity) {
@@ -130,7 +130,7 @@ void Collision_CollectCandidates()
     InstanceQueue_Forget(check);
     CInstance** searchers = s_searchers;
     if (marking.marked)
-        CollisionJoin_Candidates(tree, searchers, marking.ranks, g_CollisionPassNumber, PairList_Append);
+        CollisionJoin_Candidates(tree, searchers, marking.ranks, g_CollisionPassNumber, CollisionPass_AppendPair);
     g_CollisionPassNumber++;
     // Back in the order of the queue they came from, each at the front in turn.
     std::sort(s_setAside, s_setAside + marking.setAside);

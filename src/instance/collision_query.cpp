@@ -484,7 +484,7 @@ CInstance* Instance_Extreme(int32_t target, float x, float y, bool furthest)
     return best;
 }
 
-int32_t Pending_CountOf(const PendingInstanceList* list, int32_t objectIndex)
+int32_t CollisionQuery_CountPending(const PendingInstanceList* list, int32_t objectIndex)
 {
     int32_t count = 0;
     for (int32_t i = 0; i < list->count; i++)
@@ -526,7 +526,7 @@ int32_t Collision_InstanceNumber(int32_t target)
     for (CObjectInstanceNode* node = object->m_instancesRecursive.first; node; node = node->next)
         if (CInstance_IsLive(node->instance) && !(node->instance->m_instanceFlags & INSTANCE_FLAG_CHANGE_PENDING))
             count++;
-    return count + Pending_CountOf(&Run_PendingObjectChanges, target) + Pending_CountOf(&Run_PendingActivations, target);
+    return count + CollisionQuery_CountPending(&Run_PendingObjectChanges, target) + CollisionQuery_CountPending(&Run_PendingActivations, target);
 }
 
 void Collision_SortIntoList(const CollisionFound* found, CDS_List* destination, bool ordered, float x, float y)

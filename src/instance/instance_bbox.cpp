@@ -15,7 +15,7 @@ struct ScaledBox {
     float x1, x2, y1, y2;
 };
 
-ScaledBox Sprite_ScaledBox(const CSprite* sprite, float xscale, float yscale)
+ScaledBox InstanceBox_ScaledSprite(const CSprite* sprite, float xscale, float yscale)
 {
     const SpriteBox& b = sprite->m_bbox;
     int64_t ox = sprite->m_xOrigin, oy = sprite->m_yOrigin;
@@ -38,7 +38,7 @@ InstanceBox Box_Compute(const CSprite* sprite, float x, float y, float xscale, f
         if (bottom < top)
             std::swap(top, bottom);
     } else {
-        ScaledBox s = Sprite_ScaledBox(sprite, xscale, yscale);
+        ScaledBox s = InstanceBox_ScaledSprite(sprite, xscale, yscale);
         float a = angle * PI_SINGLE / 180.0f;
         float cs = std::cos(a), sn = std::sin(a);
         left = Collision_Rint(std::min(sn * s.y1, sn * s.y2) + (std::min(cs * s.x1, cs * s.x2) + x));
@@ -95,7 +95,7 @@ OrientedBox CInstance::GetOrientedBox() const
     const CSprite* sprite = GetBoxSprite();
     if (!sprite)
         return box;
-    ScaledBox s = Sprite_ScaledBox(sprite, i_imagescalex, i_imagescaley);
+    ScaledBox s = InstanceBox_ScaledSprite(sprite, i_imagescalex, i_imagescaley);
     float a = -i_imageangle * PI_SINGLE / 180.0f;
     double c = std::cos(a), sn = std::sin(a);
     // Pixel centres sit half a pixel from the position.

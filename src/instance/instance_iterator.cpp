@@ -87,7 +87,7 @@ void CInstanceIterator::Init(int32_t targetValue, CInstance* self, CInstance* ot
 }
 
 // From `from`, the first entry of the list whose object index is exactly the target; -1 when none.
-static int32_t Iterator_FindPending(const PendingInstanceList* list, int32_t from, int32_t target)
+static int32_t InstanceIterator_FindPending(const PendingInstanceList* list, int32_t from, int32_t target)
 {
     for (int32_t i = from; i < list->count; i++)
         if (list->items[i]->i_objindex == target)
@@ -95,7 +95,7 @@ static int32_t Iterator_FindPending(const PendingInstanceList* list, int32_t fro
     return -1;
 }
 
-static bool Iterator_MatchesObject(const CInstance* instance, int32_t target)
+static bool InstanceIterator_MatchesObject(const CInstance* instance, int32_t target)
 {
     return instance->i_objindex == target || (instance->m_object && instance->m_object->HasAncestor(target));
 }
@@ -110,7 +110,7 @@ ZyObjectBase* CInstanceIterator::CurrentSlow()
     case PHASE_OBJECT:
         return node ? node->instance : nullptr;
     case PHASE_OBJECT_CHANGES: {
-        int32_t at = Iterator_FindPending(&Run_PendingObjectChanges, position, target);
+        int32_t at = InstanceIterator_FindPending(&Run_PendingObjectChanges, position, target);
         if (at >= 0) {
             position = at;
             return Run_PendingObjectChanges.items[at];
@@ -120,7 +120,7 @@ ZyObjectBase* CInstanceIterator::CurrentSlow()
     }
         [[fallthrough]];
     case PHASE_ACTIVATIONS: {
-        int32_t at = Iterator_FindPending(&Run_PendingActivations, position, target);
+        int32_t at = InstanceIterator_FindPending(&Run_PendingActivations, position, target);
         if (at >= 0) {
             position = at;
             return Run_PendingActivations.items[at];
@@ -132,7 +132,7 @@ ZyObjectBase* CInstanceIterator::CurrentSlow()
     }
         [[fallthrough]];
     case PHASE_DEACTIVATED:
-        while (deactivatedCursor && !Iterator_MatchesObject(deactivatedCursor, target))
+        while (deactivatedCursor && !InstanceIterator_MatchesObject(deactivatedCursor, target))
             deactivatedCursor = deactivatedCursor->m_roomNext;
         return deactivatedCursor;
     default:

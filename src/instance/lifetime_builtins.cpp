@@ -20,7 +20,7 @@ namespace {
 
 // The new instance's id, or `failure`; with the header's instance-reference option the instance
 // itself as a struct value (holding nothing on failure).
-void Result_Created(RValue& result, CInstance* instance, int32_t failure)
+void Lifetime_ResultCreated(RValue& result, CInstance* instance, int32_t failure)
 {
     if (g_GameHeader.infoFlags & HEADER_FLAG_SCRIPT_OBJECTS) {
         result.obj = instance;
@@ -38,7 +38,7 @@ GAME_BUILTIN(F_InstanceCreateDepth)
     (void)self, (void)other, (void)argc;
     CInstance* instance = Run_InstanceCreateDepth(ZyGetInt32(args, 3), ZyGetInt32(args, 2), nullptr,
                                                   ZyGetFloat(args, 0), ZyGetFloat(args, 1));
-    Result_Created(result, instance, -1);
+    Lifetime_ResultCreated(result, instance, -1);
 }
 
 GAME_BUILTIN(F_InstanceCreateLayer)
@@ -49,7 +49,7 @@ GAME_BUILTIN(F_InstanceCreateLayer)
     CInstance* instance = RValue_Kind(&args[2]) == VALUE_STRING
                               ? Run_InstanceCreateLayerByName(object, ZyGetString(args, 2), nullptr, x, y)
                               : Run_InstanceCreateLayer(object, ZyGetInt32(args, 2), nullptr, x, y);
-    Result_Created(result, instance, TARGET_NOONE);
+    Lifetime_ResultCreated(result, instance, TARGET_NOONE);
 }
 
 GAME_BUILTIN(F_InstanceCopy)

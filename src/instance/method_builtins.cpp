@@ -20,7 +20,7 @@ constexpr int32_t METHOD_INDEX_INVALID_BIT = 1 << 24;
 // The instance id that names no instance without being an error.
 constexpr int32_t METHOD_SELF_NOONE = -16;
 
-static ZyObjectBase* Method_Self(CInstance* self, CInstance* other, const RValue* value)
+static ZyObjectBase* MethodBuiltin_Self(CInstance* self, CInstance* other, const RValue* value)
 {
     uint32_t kind = RValue_Kind(value);
     if (kind == VALUE_UNDEFINED)
@@ -37,7 +37,7 @@ static ZyObjectBase* Method_Self(CInstance* self, CInstance* other, const RValue
 }
 
 // The script a code record index names, or null.
-static CScript* Method_ScriptOfCode(int32_t codeIndex)
+static CScript* MethodBuiltin_ScriptOfCode(int32_t codeIndex)
 {
     for (int32_t i = 0; i < g_Scripts.count; i++) {
         CScript* script = g_Scripts.scripts[i];
@@ -47,14 +47,14 @@ static CScript* Method_ScriptOfCode(int32_t codeIndex)
     return nullptr;
 }
 
-static CScript* Method_ScriptOfFunction(const CScriptRef* function)
+static CScript* MethodBuiltin_ScriptOfFunction(const CScriptRef* function)
 {
     if (function->m_script)
         return function->m_script;
     return function->m_compiledFunction ? Script_FindByFunction(function->m_compiledFunction) : nullptr;
 }
 
-static int32_t Method_ScriptSlot(const CScript* script)
+static int32_t MethodBuiltin_ScriptSlot(const CScript* script)
 {
     for (int32_t i = 0; i < g_Scripts.count; i++)
         if (g_Scripts.scripts[i] == script)
@@ -63,7 +63,7 @@ static int32_t Method_ScriptSlot(const CScript* script)
 }
 
 // A method of the script: its shared static object, its flags and the self, when there is one.
-static void Method_OfScript(RValue& result, CScript* script, ZyObjectBase* self)
+static void MethodBuiltin_OfScript(RValue& result, CScript* script, ZyObjectBase* self)
 {
     RValue_Release(&result);
     // The result is the new function's only holder while its statics and prototype are made.
@@ -80,7 +80,7 @@ static void Method_OfScript(RValue& result, CScript* script, ZyObjectBase* self)
         }
         if (script->m_codeIndex < 0)
             ref->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
-        ref->m_staticObject = Script_GetStatics(FUNCTION_INDEX_SCRIPT + Method_ScriptSlot(script));
+        ref->m_staticObject = Script_GetStatics(FUNCTION_INDEX_SCRIPT + MethodBuiltin_ScriptSlot(script));
         GC_WriteBarrier(ref, ref->m_staticObject);
         ZyObjectBase::SetClassName(ref->m_staticObject, script->m_name);
     }
@@ -93,13 +93,13 @@ static void Method_OfScript(RValue& result, CScript* script, ZyObjectBase* self)
 
 void F_Method(RValue& result, CInstance* self, CInstance* other, int, RValue* args)
 {
-    ZyObjectBase* bound = Method_Self(self, other, &args[0]);
+    ZyObjectBase* bound = MethodBuiltin_Self(self, other, &args[0]);
     const RValue* f = &args[1];
     CScript* script = nullptr;
     if (RValue_Kind(f) == VALUE_OBJECT) {
         if (!f->obj || f->obj->m_objectKind != OBJECT_KIND_SCRIPTREF)
             return;
-        script = Method_ScriptOfFunction(static_cast<const CScriptRef*>(f->obj));
+        script = MethodBuiltin_ScriptOfFunction(static_cast<const CScriptRef*>(f->obj));
     } else {
         int32_t index = RValue_ToInt32(f);
         if (index & METHOD_INDEX_INVALID_BIT)
@@ -113,10 +113,10 @@ void F_Method(RValue& result, CInstance* self, CInstance* other, int, RValue* ar
             return;
         }
         script = index >= FUNCTION_INDEX_SCRIPT ? Script_Get(index - FUNCTION_INDEX_SCRIPT)
-                                                : Method_ScriptOfCode(index);
+                                                : MethodBuiltin_ScriptOfCode(index);
     }
     if (script)
-        Method_OfScript(result, script, bound);
+        MethodBuiltin_OfScript(result, script, bound);
 }
 
 int32_t F_MethodGetIndex(const RValue* method)

@@ -17,7 +17,7 @@
 #include "script/runtime_error.h"
 
 // Ends the process at once: nothing after an uncaught error may run script code again.
-[[noreturn]] static void Error_EndProcess(int code)
+[[noreturn]] static void Uncaught_EndProcess(int code)
 {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -25,7 +25,7 @@
 }
 
 // The installed handler's verdict: true, with the exit code, when it ran to its end.
-static bool Error_RunHandler(const ZyQSLException& exception, int32_t* code)
+static bool Uncaught_RunHandler(const ZyQSLException& exception, int32_t* code)
 {
     RValue result = {{0}, 0, VALUE_UNDEFINED};
     RValue argument;
@@ -55,9 +55,9 @@ void HandleUncaughtException(const ZyQSLException& exception)
     // may collect; the process ends here, so the root stays to the end.
     GCLocalRoot keepThrown(&exception.value);
     int32_t code;
-    if (JS_IsCallable(&JS_UnhandledExceptionHandler) && Error_RunHandler(exception, &code)) {
+    if (JS_IsCallable(&JS_UnhandledExceptionHandler) && Uncaught_RunHandler(exception, &code)) {
         g_ExitCode = code;
-        Error_EndProcess(code);
+        Uncaught_EndProcess(code);
     }
     TErrStreamConsole console;
     if (!ErrorValue_WriteReport(&console, &exception.value)) {
@@ -68,5 +68,5 @@ void HandleUncaughtException(const ZyQSLException& exception)
     }
     Error_Report(console.text, true);
     g_ExitCode = 1;
-    Error_EndProcess(1);
+    Uncaught_EndProcess(1);
 }

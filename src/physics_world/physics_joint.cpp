@@ -56,7 +56,7 @@ bool HasSpring(int32_t kind)
 }
 
 // A rigid distance joint holds its length exactly; a springy one has the library's open limits.
-void Distance_SetLimits(b2DistanceJoint* joint, float frequency)
+void JointRecord_SetDistanceLimits(b2DistanceJoint* joint, float frequency)
 {
     float length = joint->GetLength();
     joint->SetMinLength(0.0f);
@@ -136,7 +136,7 @@ void Physics_ApplyJointSpring(CPhysicsJoint* record)
     case PHYSICS_JOINT_DISTANCE:
         As<b2DistanceJoint>(joint)->SetStiffness(stiffness);
         As<b2DistanceJoint>(joint)->SetDamping(damping);
-        Distance_SetLimits(As<b2DistanceJoint>(joint), record->frequency);
+        JointRecord_SetDistanceLimits(As<b2DistanceJoint>(joint), record->frequency);
         break;
     case PHYSICS_JOINT_WHEEL:
         static_cast<b2WheelJoint*>(joint)->SetStiffness(stiffness);
@@ -249,7 +249,7 @@ void CPhysicsJoint::SetValue(int32_t code, float value)
         if (kind != PHYSICS_JOINT_DISTANCE)
             return;
         As<b2DistanceJoint>(joint)->SetLength(value);
-        Distance_SetLimits(As<b2DistanceJoint>(joint), frequency);
+        JointRecord_SetDistanceLimits(As<b2DistanceJoint>(joint), frequency);
         return;
     case 17:
     case 18:

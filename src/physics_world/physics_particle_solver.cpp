@@ -105,7 +105,7 @@ void AddContact(PhysicsParticleSystem* s, int32_t a, int32_t b, float diameter)
 // and the next cell of its row and of the three cells below it: every pair nearer than a cell's width is
 // met once, from its earlier proxy. Proxies of cell UINT64_MAX sort last and meet nothing.
 template <typename Meet>
-void Grid_ForwardPairs(const PhysicsParticle* particles, PhysicsParticleProxy* proxies, int32_t n, float inverse,
+void ParticleSolver_ForwardGridPairs(const PhysicsParticle* particles, PhysicsParticleProxy* proxies, int32_t n, float inverse,
     Meet meet)
 {
     std::sort(proxies, proxies + n,
@@ -138,7 +138,7 @@ void FindContacts(PhysicsParticleSystem* s, float diameter)
         bool valid = p.position.IsValid() && p.velocity.IsValid();
         s->proxies[i] = PhysicsParticleProxy{valid ? CellKey(Cell(p.position.x, inverse), Cell(p.position.y, inverse)) : UINT64_MAX, i};
     }
-    Grid_ForwardPairs(s->particles, s->proxies, n, inverse, [s, diameter](int32_t a, int32_t b) {
+    ParticleSolver_ForwardGridPairs(s->particles, s->proxies, n, inverse, [s, diameter](int32_t a, int32_t b) {
         if (b >= 0)
             AddContact(s, a, b, diameter);
     });
@@ -731,7 +731,7 @@ void PhysicsParticles_LinkGroup(PhysicsParticleSystem* system, int32_t first, in
         cells[i] = PhysicsParticleProxy{q.IsValid() ? CellKey(Cell(q.x, inverse), Cell(q.y, inverse)) : UINT64_MAX, first + i};
     }
     int32_t nearCount = 0;
-    Grid_ForwardPairs(p, cells, count, inverse, [&](int32_t i, int32_t j) {
+    ParticleSolver_ForwardGridPairs(p, cells, count, inverse, [&](int32_t i, int32_t j) {
         if (j >= 0) {  // gather i's later neighbours, then link them
             b2Vec2 d = p[j].position - p[i].position;
             if (b2Dot(d, d) < reach2)

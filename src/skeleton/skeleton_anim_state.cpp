@@ -22,7 +22,7 @@ float Angle_Short(float degrees)
 
 // The last key at or before the time; −1 before the first key. A track's hint, the key its last apply
 // found, is tried first with the key after it, as time mostly moves on by less than a key.
-[[gnu::always_inline]] inline int32_t Timeline_Key(const SkeletonTimeline* t, float time, int32_t* hint)
+[[gnu::always_inline]] inline int32_t AnimState_TimelineKey(const SkeletonTimeline* t, float time, int32_t* hint)
 {
     int32_t stride = 1 + t->values;
     const float* frames = t->frames;
@@ -52,7 +52,7 @@ float Angle_Short(float degrees)
 }
 
 // The curve's share at fraction p of the key's span.
-inline float Curve_Percent(const SkeletonTimeline* t, int32_t key, float p)
+inline float AnimState_CurvePercent(const SkeletonTimeline* t, int32_t key, float p)
 {
     p = !(p > 0) ? 0 : p > 1 ? 1 : p;
     switch (t->curves[key]) {
@@ -76,9 +76,9 @@ struct KeySpan {
 };
 
 // False before the first key.
-[[gnu::always_inline]] inline bool Timeline_Span(const SkeletonTimeline* t, float time, KeySpan* span, int32_t* hint)
+[[gnu::always_inline]] inline bool AnimState_TimelineSpan(const SkeletonTimeline* t, float time, KeySpan* span, int32_t* hint)
 {
-    int32_t key = Timeline_Key(t, time, hint);
+    int32_t key = AnimState_TimelineKey(t, time, hint);
     if (key < 0)
         return false;
     int32_t stride = 1 + t->values;
@@ -90,7 +90,7 @@ struct KeySpan {
         return true;
     }
     span->b = a + stride + 1;
-    span->percent = Curve_Percent(t, key, (time - a[0]) * t->spanScales[key]);
+    span->percent = AnimState_CurvePercent(t, key, (time - a[0]) * t->spanScales[key]);
     return true;
 }
 
@@ -100,10 +100,10 @@ inline float Span_Value(const KeySpan& s, int32_t i)
 }
 
 // Values of the timeline at the time into out (values floats); false before the first key.
-bool Timeline_Values(const SkeletonTimeline* t, float time, float* out, int32_t* hint)
+bool AnimState_TimelineValues(const SkeletonTimeline* t, float time, float* out, int32_t* hint)
 {
     KeySpan span;
-    if (!Timeline_Span(t, time, &span, hint))
+    if (!AnimState_TimelineSpan(t, time, &span, hint))
         return false;
     for (int32_t i = 0; i < t->values; i++)
         out[i] = Span_Value(span, i);
@@ -111,14 +111,14 @@ bool Timeline_Values(const SkeletonTimeline* t, float time, float* out, int32_t*
 }
 
 // The index of the key whose value holds at the time (no blending between keys).
-int32_t Timeline_HeldKey(const SkeletonTimeline* t, float time)
+int32_t AnimState_TimelineHeldKey(const SkeletonTimeline* t, float time)
 {
-    return Timeline_Key(t, time, nullptr);
+    return AnimState_TimelineKey(t, time, nullptr);
 }
 
-void Slot_Deform(SkeletonSlot* slot, const SkeletonTimeline* t, float time, float alpha)
+void AnimState_SlotDeform(SkeletonSlot* slot, const SkeletonTimeline* t, float time, float alpha)
 {
-    int32_t key = Timeline_Key(t, time, nullptr);
+    int32_t key = AnimState_TimelineKey(t, time, nullptr);
     if (key < 0 || slot->attachment != t->attachment)
         return;
     const SkeletonAttachment* at = t->attachment;
@@ -138,7 +138,7 @@ void Slot_Deform(SkeletonSlot* slot, const SkeletonTimeline* t, float time, floa
     const float* b = a;
     if (key + 1 < t->keyCount) {
         float t0 = t->frames[key], t1 = t->frames[key + 1];
-        percent = Curve_Percent(t, key, t1 > t0 ? (time - t0) / (t1 - t0) : 0.0f);
+        percent = AnimState_CurvePercent(t, key, t1 > t0 ? (time - t0) / (t1 - t0) : 0.0f);
         b = t->deforms[key + 1];
     }
     for (int32_t i = 0; i < length; i++) {
@@ -147,14 +147,14 @@ void Slot_Deform(SkeletonSlot* slot, const SkeletonTimeline* t, float time, floa
     }
 }
 
-void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, SkeletonPose* pose, float time, float alpha,
+void AnimState_TimelineApply(const SkeletonData* data, const SkeletonTimeline* t, SkeletonPose* pose, float time, float alpha,
     int32_t* hint)
 {
     float v[7];
     switch (t->kind) {
     case SKELETON_TIMELINE_ROTATE: {
         KeySpan span;
-        if (!Timeline_Span(t, time, &span, hint))
+        if (!AnimState_TimelineSpan(t, time, &span, hint))
             return;
         SkeletonBone& bone = pose->bones[t->target];
         float angle = span.a[0] + Angle_Short(span.b[0] - span.a[0]) * span.percent;
@@ -164,7 +164,7 @@ void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, Skeleto
     }
     case SKELETON_TIMELINE_TRANSLATE: {
         KeySpan span;
-        if (!Timeline_Span(t, time, &span, hint))
+        if (!AnimState_TimelineSpan(t, time, &span, hint))
             return;
         SkeletonBone& bone = pose->bones[t->target];
         const SkeletonBoneData& setup = data->bones[t->target];
@@ -175,7 +175,7 @@ void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, Skeleto
     }
     case SKELETON_TIMELINE_SCALE:
     case SKELETON_TIMELINE_SHEAR: {
-        if (!Timeline_Values(t, time, v, hint))
+        if (!AnimState_TimelineValues(t, time, v, hint))
             return;
         SkeletonBone& bone = pose->bones[t->target];
         const SkeletonBoneData& setup = data->bones[t->target];
@@ -189,7 +189,7 @@ void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, Skeleto
         return;
     }
     case SKELETON_TIMELINE_ATTACHMENT: {
-        int32_t key = Timeline_HeldKey(t, time);
+        int32_t key = AnimState_TimelineHeldKey(t, time);
         if (key < 0)
             return;
         const char* name = t->names[key];
@@ -198,7 +198,7 @@ void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, Skeleto
     }
     case SKELETON_TIMELINE_COLOUR:
     case SKELETON_TIMELINE_TWO_COLOUR: {
-        if (!Timeline_Values(t, time, v, hint))
+        if (!AnimState_TimelineValues(t, time, v, hint))
             return;
         SkeletonSlot& slot = pose->slots[t->target];
         for (int i = 0; i < 4; i++)
@@ -213,7 +213,7 @@ void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, Skeleto
     case SKELETON_TIMELINE_PATH_SPACING:
     case SKELETON_TIMELINE_PATH_MIX: {
         KeySpan span;
-        if (!Timeline_Span(t, time, &span, hint))
+        if (!AnimState_TimelineSpan(t, time, &span, hint))
             return;
         SkeletonConstraint& c = pose->constraints[t->target];
         // Which of the constraint's values the keys hold, and how many blend.
@@ -231,10 +231,10 @@ void Timeline_Apply(const SkeletonData* data, const SkeletonTimeline* t, Skeleto
         return;
     }
     case SKELETON_TIMELINE_DEFORM:
-        Slot_Deform(&pose->slots[t->target], t, time, alpha);
+        AnimState_SlotDeform(&pose->slots[t->target], t, time, alpha);
         return;
     case SKELETON_TIMELINE_DRAW_ORDER: {
-        int32_t key = Timeline_HeldKey(t, time);
+        int32_t key = AnimState_TimelineHeldKey(t, time);
         if (key < 0 || alpha < 0.5f)
             return;
         for (int32_t i = 0; i < data->slotCount; i++)
@@ -266,7 +266,7 @@ void Animation_Apply(const SkeletonData* data, const SkeletonAnimationData* a, S
 {
     float t = Anim_Time(time, a->duration, loop);
     for (int32_t i = 0; i < a->timelineCount; i++)
-        Timeline_Apply(data, &a->timelines[i], pose, t, alpha, hints ? &hints[i] : nullptr);
+        AnimState_TimelineApply(data, &a->timelines[i], pose, t, alpha, hints ? &hints[i] : nullptr);
 }
 
 void State_Queue(SkeletonAnimState* s, int32_t track, const SkeletonTimeline* t, int32_t key)
@@ -336,7 +336,7 @@ void State_Events(SkeletonAnimState* s, int32_t track, int32_t animation, float 
 
 float SkeletonTimeline_CurvePercent(const SkeletonTimeline* t, int32_t key, float p)
 {
-    return Curve_Percent(t, key, p);
+    return AnimState_CurvePercent(t, key, p);
 }
 
 void SkeletonAnimation_Apply(const SkeletonData* data, const SkeletonAnimationData* a, SkeletonPose* pose, float time,

@@ -255,7 +255,7 @@ void Ik_Apply(SkeletonPose* pose, const SkeletonConstraintData& data, const Skel
 
 // ---- transform
 
-void Transform_World(SkeletonPose* pose, const SkeletonConstraintData& data, const SkeletonConstraint& c)
+void TransformConstraint_World(SkeletonPose* pose, const SkeletonConstraintData& data, const SkeletonConstraint& c)
 {
     float rotateMix = c.values[0], translateMix = c.values[1], scaleMix = c.values[2], shearMix = c.values[3];
     const SkeletonBone& target = pose->bones[data.target];
@@ -309,7 +309,7 @@ void Transform_World(SkeletonPose* pose, const SkeletonConstraintData& data, con
     }
 }
 
-void Transform_Local(SkeletonPose* pose, const SkeletonConstraintData& data, const SkeletonConstraint& c)
+void TransformConstraint_Local(SkeletonPose* pose, const SkeletonConstraintData& data, const SkeletonConstraint& c)
 {
     float rotateMix = c.values[0], translateMix = c.values[1], scaleMix = c.values[2], shearMix = c.values[3];
     const SkeletonBone& target = Bone_Applied(pose, data.target);
@@ -342,20 +342,20 @@ void Transform_Local(SkeletonPose* pose, const SkeletonConstraintData& data, con
 
 // ---- path
 
-void Path_Before(float p, const float* temp, float* out)
+void PathConstraint_Before(float p, const float* temp, float* out)
 {
     float x1 = temp[0], y1 = temp[1], r = std::atan2(temp[3] - y1, temp[2] - x1);
     out[0] = x1 + p * std::cos(r), out[1] = y1 + p * std::sin(r), out[2] = r;
 }
 
-void Path_After(float p, const float* temp, float* out)
+void PathConstraint_After(float p, const float* temp, float* out)
 {
     float x1 = temp[2], y1 = temp[3], r = std::atan2(y1 - temp[1], x1 - temp[0]);
     out[0] = x1 + p * std::cos(r), out[1] = y1 + p * std::sin(r), out[2] = r;
 }
 
 // The point at p of the cubic Bézier (and its tangent's angle when asked for).
-void Path_Curve(float p, const float* v, float* out, bool tangents)
+void PathConstraint_Curve(float p, const float* v, float* out, bool tangents)
 {
     float x1 = v[0], y1 = v[1], cx1 = v[2], cy1 = v[3], cx2 = v[4], cy2 = v[5], x2 = v[6], y2 = v[7];
     if (p == 0 || std::isnan(p)) {
@@ -375,14 +375,14 @@ void Path_Curve(float p, const float* v, float* out, bool tangents)
 }
 
 // A place on a closed path of that length, wrapped into it.
-float Path_Wrap(float p, float length)
+float PathConstraint_Wrap(float p, float length)
 {
     p = std::fmod(p, length);
     return p < 0 ? p + length : p;
 }
 
 // The curve of the lengths that holds p, and p made a fraction of it.
-int32_t Path_FindCurve(const float* lengths, int32_t curve, float* p)
+int32_t PathConstraint_FindCurve(const float* lengths, int32_t curve, float* p)
 {
     for (;; curve++) {
         float length = lengths[curve];
@@ -395,7 +395,7 @@ int32_t Path_FindCurve(const float* lengths, int32_t curve, float* p)
 
 // Positions (x, y, angle) along the path for every space: the path's stored lengths, or, at constant
 // speed, lengths measured on its curves so equal spaces are equal distances.
-void Path_Positions(SkeletonPose* pose, const SkeletonConstraintData& data, const SkeletonConstraint& c,
+void PathConstraint_Positions(SkeletonPose* pose, const SkeletonConstraintData& data, const SkeletonConstraint& c,
     const SkeletonAttachment* path, float* spaces, int32_t spacesCount, bool tangents, float* out, float* world,
     float* curves)
 {
@@ -420,23 +420,23 @@ void Path_Positions(SkeletonPose* pose, const SkeletonConstraintData& data, cons
             position += space;
             float p = position;
             if (closed) {
-                p = Path_Wrap(p, pathLength);
+                p = PathConstraint_Wrap(p, pathLength);
                 curve = 0;
             } else if (p < 0) {
-                Path_Before(p, world + 2, out + o);
+                PathConstraint_Before(p, world + 2, out + o);
                 continue;
             } else if (p > pathLength) {
-                Path_After(p - pathLength, world + verticesLength - 6, out + o);
+                PathConstraint_After(p - pathLength, world + verticesLength - 6, out + o);
                 continue;
             }
-            curve = Path_FindCurve(lengths, curve, &p);
+            curve = PathConstraint_FindCurve(lengths, curve, &p);
             if (closed && curve == curveCount) {
                 std::memcpy(temp, world + verticesLength - 4, 4 * sizeof(float));
                 std::memcpy(temp + 4, world, 4 * sizeof(float));
             } else {
                 std::memcpy(temp, world + curve * 6 + 2, 8 * sizeof(float));
             }
-            Path_Curve(p, temp, out + o, tangents || (i > 0 && space == 0));
+            PathConstraint_Curve(p, temp, out + o, tangents || (i > 0 && space == 0));
         }
         return;
     }
@@ -485,16 +485,16 @@ void Path_Positions(SkeletonPose* pose, const SkeletonConstraintData& data, cons
         position += space;
         float p = position;
         if (closed) {
-            p = Path_Wrap(p, pathLength);
+            p = PathConstraint_Wrap(p, pathLength);
             curve = 0;
         } else if (p < 0) {
-            Path_Before(p, world, out + o);
+            PathConstraint_Before(p, world, out + o);
             continue;
         } else if (p > pathLength) {
-            Path_After(p - pathLength, world + verticesLength - 4, out + o);
+            PathConstraint_After(p - pathLength, world + verticesLength - 4, out + o);
             continue;
         }
-        curve = Path_FindCurve(curves, curve, &p);
+        curve = PathConstraint_FindCurve(curves, curve, &p);
         const float* v = world + curve * 6;
         if (curve != prevCurve) {  // the curve's ten segment lengths, by forward differences
             prevCurve = curve;
@@ -527,7 +527,7 @@ void Path_Positions(SkeletonPose* pose, const SkeletonConstraintData& data, cons
             p = segment == 0 ? p / length : segment + (p - segments[segment - 1]) / (length - segments[segment - 1]);
             break;
         }
-        Path_Curve(p * 0.1f, v, out + o, tangents || (i > 0 && space == 0));
+        PathConstraint_Curve(p * 0.1f, v, out + o, tangents || (i > 0 && space == 0));
     }
 }
 
@@ -541,7 +541,7 @@ float* Pose_Scratch(SkeletonPose* pose, int32_t floats)
     return pose->scratch;
 }
 
-void Path_Apply(SkeletonPose* pose, const SkeletonConstraintData& data, const SkeletonConstraint& c)
+void PathConstraint_Apply(SkeletonPose* pose, const SkeletonConstraintData& data, const SkeletonConstraint& c)
 {
     const SkeletonAttachment* path = pose->slots[data.target].attachment;
     if (!path || path->kind != SKELETON_ATTACHMENT_PATH)
@@ -578,7 +578,7 @@ void Path_Apply(SkeletonPose* pose, const SkeletonConstraintData& data, const Sk
         for (int32_t i = 1; i < spacesCount; i++)
             spaces[i] = spacing;
     }
-    Path_Positions(pose, data, c, path, spaces, spacesCount, tangents, positions, world, curves);
+    PathConstraint_Positions(pose, data, c, path, spaces, spacesCount, tangents, positions, world, curves);
     float boneX = positions[0], boneY = positions[1], offsetRotation = data.offsetRotation;
     bool tip;
     if (offsetRotation == 0) {
@@ -632,12 +632,12 @@ void SkeletonConstraint_Apply(SkeletonPose* pose, int32_t index)
         break;
     case SKELETON_CONSTRAINT_TRANSFORM:
         if (data.local)
-            Transform_Local(pose, data, c);
+            TransformConstraint_Local(pose, data, c);
         else
-            Transform_World(pose, data, c);
+            TransformConstraint_World(pose, data, c);
         break;
     default:
-        Path_Apply(pose, data, c);
+        PathConstraint_Apply(pose, data, c);
         break;
     }
 }

@@ -55,7 +55,7 @@ bool Reader_Fail(JsonReader* r, const char* format, ...)
     return false;
 }
 
-json_object* Json_Get(json_object* object, const char* key)
+json_object* SkeletonJson_Get(json_object* object, const char* key)
 {
     json_object* value = nullptr;
     if (!object || !json_object_is_type(object, json_type_object) || !json_object_object_get_ex(object, key, &value))
@@ -63,53 +63,53 @@ json_object* Json_Get(json_object* object, const char* key)
     return value;
 }
 
-const char* Json_String(json_object* object, const char* key, const char* fallback)
+const char* SkeletonJson_String(json_object* object, const char* key, const char* fallback)
 {
-    json_object* v = Json_Get(object, key);
+    json_object* v = SkeletonJson_Get(object, key);
     return v && json_object_is_type(v, json_type_string) ? json_object_get_string(v) : fallback;
 }
 
-bool Json_IsNumber(json_object* v)
+bool SkeletonJson_IsNumber(json_object* v)
 {
     return v && (json_object_is_type(v, json_type_double) || json_object_is_type(v, json_type_int));
 }
 
-float Json_Float(json_object* object, const char* key, float fallback)
+float SkeletonJson_Float(json_object* object, const char* key, float fallback)
 {
-    json_object* v = Json_Get(object, key);
-    if (!Json_IsNumber(v))
+    json_object* v = SkeletonJson_Get(object, key);
+    if (!SkeletonJson_IsNumber(v))
         return fallback;
     double d = json_object_get_double(v);
     return std::isfinite(d) ? float(d) : fallback;
 }
 
-int32_t Json_Int(json_object* object, const char* key, int32_t fallback)
+int32_t SkeletonJson_Int(json_object* object, const char* key, int32_t fallback)
 {
-    json_object* v = Json_Get(object, key);
-    if (!Json_IsNumber(v))
+    json_object* v = SkeletonJson_Get(object, key);
+    if (!SkeletonJson_IsNumber(v))
         return fallback;
     double d = json_object_get_double(v);
     return d > -2147483648.0 && d < 2147483647.0 ? int32_t(d) : fallback;
 }
 
-bool Json_Bool(json_object* object, const char* key, bool fallback)
+bool SkeletonJson_Bool(json_object* object, const char* key, bool fallback)
 {
-    json_object* v = Json_Get(object, key);
+    json_object* v = SkeletonJson_Get(object, key);
     return v ? json_object_get_boolean(v) != 0 : fallback;
 }
 
-bool Json_IsArray(json_object* v)
+bool SkeletonJson_IsArray(json_object* v)
 {
     return v && json_object_is_type(v, json_type_array);
 }
 
-bool Json_IsObject(json_object* v)
+bool SkeletonJson_IsObject(json_object* v)
 {
     return v && json_object_is_type(v, json_type_object);
 }
 
 // "rrggbbaa" (or "rrggbb" with alpha 1) into four floats; false for anything else.
-bool Colour_Read(const char* text, float* colour)
+bool SkeletonJson_Colour(const char* text, float* colour)
 {
     size_t n = text ? std::strlen(text) : 0;
     if (n != 8 && n != 6)
@@ -128,20 +128,20 @@ bool Colour_Read(const char* text, float* colour)
 
 bool Reader_Colour(JsonReader* r, json_object* object, const char* key, float* colour)
 {
-    const char* text = Json_String(object, key, nullptr);
+    const char* text = SkeletonJson_String(object, key, nullptr);
     if (!text)
         return true;
-    return Colour_Read(text, colour) || Reader_Fail(r, "Invalid colour: %s", text);
+    return SkeletonJson_Colour(text, colour) || Reader_Fail(r, "Invalid colour: %s", text);
 }
 
 // A numeric array into a new float array; false when an item is not a number.
-bool Json_Floats(json_object* array, float** out, int32_t* count)
+bool SkeletonJson_Floats(json_object* array, float** out, int32_t* count)
 {
     size_t n = json_object_array_length(array);
     float* values = SkeletonText_Array<float>(n);
     for (size_t i = 0; i < n; i++) {
         json_object* item = json_object_array_get_idx(array, i);
-        if (!Json_IsNumber(item)) {
+        if (!SkeletonJson_IsNumber(item)) {
             MemoryManager::Free(values);
             return false;
         }
@@ -153,7 +153,7 @@ bool Json_Floats(json_object* array, float** out, int32_t* count)
     return true;
 }
 
-void Data_FreeTimeline(SkeletonTimeline* t)
+void SkeletonJson_FreeTimeline(SkeletonTimeline* t)
 {
     for (int32_t i = 0; t->names && i < t->keyCount; i++)
         MemoryManager::Free(t->names[i]);
@@ -182,36 +182,36 @@ void Data_FreeTimeline(SkeletonTimeline* t)
 bool Reader_Bones(JsonReader* r, json_object* bones)
 {
     SkeletonData* d = r->data;
-    if (!Json_IsArray(bones))
+    if (!SkeletonJson_IsArray(bones))
         return Reader_Fail(r, "Skeleton has no bones");
     size_t n = json_object_array_length(bones);
     d->bones = SkeletonText_Array<SkeletonBoneData>(n);
     for (size_t i = 0; i < n; i++) {
         json_object* b = json_object_array_get_idx(bones, i);
-        const char* name = Json_String(b, "name", nullptr);
+        const char* name = SkeletonJson_String(b, "name", nullptr);
         if (!name)
             return Reader_Fail(r, "Bone %d has no name", int(i));
         SkeletonBoneData* bone = &d->bones[d->boneCount++];
         bone->name = SkeletonText_Copy(name);
         bone->parent = -1;
-        if (const char* parent = Json_String(b, "parent", nullptr)) {
+        if (const char* parent = SkeletonJson_String(b, "parent", nullptr)) {
             bone->parent = SkeletonData_FindBone(d, parent);
             if (bone->parent < 0 || bone->parent == d->boneCount - 1)
                 return Reader_Fail(r, "Parent bone not found: %s", parent);
         } else if (i > 0) {
             return Reader_Fail(r, "Bone %s has no parent", name);
         }
-        bone->length = Json_Float(b, "length", 0);
-        bone->x = Json_Float(b, "x", 0);
-        bone->y = Json_Float(b, "y", 0);
-        bone->rotation = Json_Float(b, "rotation", 0);
-        bone->scaleX = Json_Float(b, "scaleX", 1);
-        bone->scaleY = Json_Float(b, "scaleY", 1);
-        bone->shearX = Json_Float(b, "shearX", 0);
-        bone->shearY = Json_Float(b, "shearY", 0);
+        bone->length = SkeletonJson_Float(b, "length", 0);
+        bone->x = SkeletonJson_Float(b, "x", 0);
+        bone->y = SkeletonJson_Float(b, "y", 0);
+        bone->rotation = SkeletonJson_Float(b, "rotation", 0);
+        bone->scaleX = SkeletonJson_Float(b, "scaleX", 1);
+        bone->scaleY = SkeletonJson_Float(b, "scaleY", 1);
+        bone->shearX = SkeletonJson_Float(b, "shearX", 0);
+        bone->shearY = SkeletonJson_Float(b, "shearY", 0);
         static const char* const modes[] = {"normal", "onlyTranslation", "noRotationOrReflection", "noScale",
             "noScaleOrReflection"};
-        const char* mode = Json_String(b, "transform", "normal");
+        const char* mode = SkeletonJson_String(b, "transform", "normal");
         bone->transformMode = -1;
         for (int32_t m = 0; m < 5; m++)
             if (std::strcmp(mode, modes[m]) == 0)
@@ -236,14 +236,14 @@ bool Reader_Slots(JsonReader* r, json_object* slots)
     SkeletonData* d = r->data;
     if (!slots)
         return true;
-    if (!Json_IsArray(slots))
+    if (!SkeletonJson_IsArray(slots))
         return Reader_Fail(r, "Slots are not a list");
     size_t n = json_object_array_length(slots);
     d->slots = SkeletonText_Array<SkeletonSlotData>(n);
     for (size_t i = 0; i < n; i++) {
         json_object* s = json_object_array_get_idx(slots, i);
-        const char* name = Json_String(s, "name", nullptr);
-        const char* bone = Json_String(s, "bone", nullptr);
+        const char* name = SkeletonJson_String(s, "name", nullptr);
+        const char* bone = SkeletonJson_String(s, "bone", nullptr);
         if (!name)
             return Reader_Fail(r, "Slot %d has no name", int(i));
         int32_t boneIndex = bone ? SkeletonData_FindBone(d, bone) : -1;
@@ -253,18 +253,18 @@ bool Reader_Slots(JsonReader* r, json_object* slots)
         slot->name = SkeletonText_Copy(name);
         slot->bone = SkeletonText_Copy(bone);
         slot->boneIndex = boneIndex;
-        slot->attachment = SkeletonText_Copy(Json_String(s, "attachment", nullptr));
+        slot->attachment = SkeletonText_Copy(SkeletonJson_String(s, "attachment", nullptr));
         for (float& c : slot->colour)
             c = 1.0f;
         if (!Reader_Colour(r, s, "color", slot->colour))
             return false;
-        if (Json_String(s, "dark", nullptr)) {
+        if (SkeletonJson_String(s, "dark", nullptr)) {
             slot->hasDark = true;
             if (!Reader_Colour(r, s, "dark", slot->dark))
                 return false;
             slot->dark[3] = 1.0f;
         }
-        slot->blend = Blend_Read(Json_String(s, "blend", nullptr));
+        slot->blend = Blend_Read(SkeletonJson_String(s, "blend", nullptr));
     }
     return true;
 }
@@ -272,7 +272,7 @@ bool Reader_Slots(JsonReader* r, json_object* slots)
 // ---- attachments
 
 // A count or index stored as a float: −1 unless it is a whole number in a sane range.
-int32_t Float_Index(float v)
+int32_t SkeletonJson_FloatIndex(float v)
 {
     return v >= 0 && v < 1073741824.0f && v == std::floor(v) ? int32_t(v) : -1;
 }
@@ -280,12 +280,12 @@ int32_t Float_Index(float v)
 // "vertices" of a vertex attachment with `count` vertices: unweighted when the list holds 2 per vertex.
 bool Reader_Vertices(JsonReader* r, json_object* a, SkeletonAttachment* at, int32_t count)
 {
-    json_object* list = Json_Get(a, "vertices");
-    if (!Json_IsArray(list))
+    json_object* list = SkeletonJson_Get(a, "vertices");
+    if (!SkeletonJson_IsArray(list))
         return Reader_Fail(r, "Attachment %s has no vertices", at->name);
     float* values;
     int32_t n;
-    if (!Json_Floats(list, &values, &n))
+    if (!SkeletonJson_Floats(list, &values, &n))
         return Reader_Fail(r, "Attachment %s has a vertex that is not a number", at->name);
     at->worldVerticesLength = count * 2;
     if (n == count * 2) {
@@ -298,7 +298,7 @@ bool Reader_Vertices(JsonReader* r, json_object* a, SkeletonAttachment* at, int3
     for (int32_t i = 0, v = 0; v < count; v++) {
         if (i >= n)
             break;
-        int32_t k = Float_Index(values[i]);
+        int32_t k = SkeletonJson_FloatIndex(values[i]);
         if (k < 0 || k > 1000 || i + 1 + 4 * k > n) {
             MemoryManager::Free(values);
             return Reader_Fail(r, "Attachment %s has malformed weighted vertices", at->name);
@@ -315,14 +315,14 @@ bool Reader_Vertices(JsonReader* r, json_object* a, SkeletonAttachment* at, int3
             MemoryManager::Free(values);
             return Reader_Fail(r, "Attachment %s has too few vertices", at->name);
         }
-        int32_t k = Float_Index(values[read++]);
+        int32_t k = SkeletonJson_FloatIndex(values[read++]);
         if (k < 0 || read + 4 * k > n) {
             MemoryManager::Free(values);
             return Reader_Fail(r, "Attachment %s has malformed weighted vertices", at->name);
         }
         at->bones[at->boneCount++] = k;
         for (int32_t j = 0; j < k; j++) {
-            int32_t bone = Float_Index(values[read]);
+            int32_t bone = SkeletonJson_FloatIndex(values[read]);
             if (bone < 0 || bone >= r->data->boneCount) {
                 MemoryManager::Free(values);
                 return Reader_Fail(r, "Attachment %s weights a missing bone", at->name);
@@ -360,12 +360,12 @@ void Mesh_UpdateUVs(SkeletonAttachment* at)
 
 bool Reader_Mesh(JsonReader* r, json_object* a, SkeletonAttachment* at)
 {
-    json_object* uvs = Json_Get(a, "uvs");
-    json_object* triangles = Json_Get(a, "triangles");
-    if (!Json_IsArray(uvs) || !Json_IsArray(triangles))
+    json_object* uvs = SkeletonJson_Get(a, "uvs");
+    json_object* triangles = SkeletonJson_Get(a, "triangles");
+    if (!SkeletonJson_IsArray(uvs) || !SkeletonJson_IsArray(triangles))
         return Reader_Fail(r, "Mesh %s has no uvs or triangles", at->name);
     int32_t uvCount;
-    if (!Json_Floats(uvs, &at->regionUVs, &uvCount) || uvCount % 2 != 0)
+    if (!SkeletonJson_Floats(uvs, &at->regionUVs, &uvCount) || uvCount % 2 != 0)
         return Reader_Fail(r, "Mesh %s has malformed uvs", at->name);
     if (!Reader_Vertices(r, a, at, uvCount / 2))
         return false;
@@ -375,14 +375,14 @@ bool Reader_Mesh(JsonReader* r, json_object* a, SkeletonAttachment* at)
     at->triangles = SkeletonText_Array<uint16_t>(n);
     for (size_t i = 0; i < n; i++) {
         json_object* item = json_object_array_get_idx(triangles, i);
-        int64_t index = Json_IsNumber(item) ? json_object_get_int64(item) : -1;
+        int64_t index = SkeletonJson_IsNumber(item) ? json_object_get_int64(item) : -1;
         if (index < 0 || index >= uvCount / 2)
             return Reader_Fail(r, "Mesh %s has a triangle index past its vertices", at->name);
         at->triangles[at->triangleCount++] = uint16_t(index);
     }
-    at->hull = Json_Int(a, "hull", 0);
-    at->width = Json_Float(a, "width", 0);
-    at->height = Json_Float(a, "height", 0);
+    at->hull = SkeletonJson_Int(a, "hull", 0);
+    at->width = SkeletonJson_Float(a, "width", 0);
+    at->height = SkeletonJson_Float(a, "height", 0);
     Mesh_UpdateUVs(at);
     return true;
 }
@@ -390,11 +390,11 @@ bool Reader_Mesh(JsonReader* r, json_object* a, SkeletonAttachment* at)
 // A path: its curves' lengths, one per three vertices, and whether it closes and keeps a constant speed.
 bool Reader_Path(JsonReader* r, json_object* a, SkeletonAttachment* at)
 {
-    at->closed = Json_Bool(a, "closed", false);
-    at->constantSpeed = Json_Bool(a, "constantSpeed", true);
-    json_object* lengths = Json_Get(a, "lengths");
+    at->closed = SkeletonJson_Bool(a, "closed", false);
+    at->constantSpeed = SkeletonJson_Bool(a, "constantSpeed", true);
+    json_object* lengths = SkeletonJson_Get(a, "lengths");
     int32_t curves = at->worldVerticesLength / 6;
-    if (!Json_IsArray(lengths) || !Json_Floats(lengths, &at->lengths, &at->lengthCount) || at->lengthCount != curves
+    if (!SkeletonJson_IsArray(lengths) || !SkeletonJson_Floats(lengths, &at->lengths, &at->lengthCount) || at->lengthCount != curves
         || curves < (at->closed ? 1 : 2))
         return Reader_Fail(r, "Path %s has malformed lengths", at->name);
     int32_t used = at->closed ? curves : curves - 1;  // an open path's last entry ends no curve
@@ -420,9 +420,9 @@ struct LinkedMeshes {
 SkeletonAttachment* Reader_Attachment(JsonReader* r, json_object* a, const char* key, int32_t slot,
     LinkedMeshes* linked)
 {
-    const char* type = Json_String(a, "type", "region");
-    const char* name = Json_String(a, "name", key);
-    const char* path = Json_String(a, "path", name);
+    const char* type = SkeletonJson_String(a, "type", "region");
+    const char* name = SkeletonJson_String(a, "name", key);
+    const char* path = SkeletonJson_String(a, "path", name);
     int32_t kind;
     bool linkedMesh = false;
     if (std::strcmp(type, "region") == 0)
@@ -448,16 +448,16 @@ SkeletonAttachment* Reader_Attachment(JsonReader* r, json_object* a, const char*
     bool ok = Reader_Colour(r, a, "color", at->colour);
     at->region = SkeletonAtlas_FindRegion(r->atlas, at->path);
     if (ok && kind == SKELETON_ATTACHMENT_REGION) {
-        at->x = Json_Float(a, "x", 0);
-        at->y = Json_Float(a, "y", 0);
-        at->rotation = Json_Float(a, "rotation", 0);
-        at->scaleX = Json_Float(a, "scaleX", 1);
-        at->scaleY = Json_Float(a, "scaleY", 1);
-        at->width = Json_Float(a, "width", 32);
-        at->height = Json_Float(a, "height", 32);
+        at->x = SkeletonJson_Float(a, "x", 0);
+        at->y = SkeletonJson_Float(a, "y", 0);
+        at->rotation = SkeletonJson_Float(a, "rotation", 0);
+        at->scaleX = SkeletonJson_Float(a, "scaleX", 1);
+        at->scaleY = SkeletonJson_Float(a, "scaleY", 1);
+        at->width = SkeletonJson_Float(a, "width", 32);
+        at->height = SkeletonJson_Float(a, "height", 32);
         SkeletonAttachment_UpdateRegion(at);
     } else if (ok && linkedMesh) {
-        const char* parent = Json_String(a, "parent", nullptr);
+        const char* parent = SkeletonJson_String(a, "parent", nullptr);
         if (!parent) {
             ok = Reader_Fail(r, "Linked mesh %s has no parent", key);
         } else {
@@ -470,17 +470,17 @@ SkeletonAttachment* Reader_Attachment(JsonReader* r, json_object* a, const char*
                 linked->items = grown;
             }
             linked->items[linked->count++] =
-                LinkedMesh{at, SkeletonText_Copy(Json_String(a, "skin", nullptr)), SkeletonText_Copy(parent), slot};
+                LinkedMesh{at, SkeletonText_Copy(SkeletonJson_String(a, "skin", nullptr)), SkeletonText_Copy(parent), slot};
         }
     } else if (ok && kind == SKELETON_ATTACHMENT_MESH) {
         ok = Reader_Mesh(r, a, at);
     } else if (ok && (kind == SKELETON_ATTACHMENT_BOUNDINGBOX || kind == SKELETON_ATTACHMENT_CLIPPING
                          || kind == SKELETON_ATTACHMENT_PATH)) {
-        int32_t count = Json_Int(a, "vertexCount", -1);
+        int32_t count = SkeletonJson_Int(a, "vertexCount", -1);
         ok = count >= 0 && count <= 65535 ? Reader_Vertices(r, a, at, count)
                                           : Reader_Fail(r, "Attachment %s has no vertex count", key);
         if (ok && kind == SKELETON_ATTACHMENT_CLIPPING) {
-            const char* end = Json_String(a, "end", nullptr);
+            const char* end = SkeletonJson_String(a, "end", nullptr);
             at->endSlot = end ? SkeletonData_FindSlot(r->data, end) : -1;
             if (end && at->endSlot < 0)
                 ok = Reader_Fail(r, "Clipping end slot not found: %s", end);
@@ -488,9 +488,9 @@ SkeletonAttachment* Reader_Attachment(JsonReader* r, json_object* a, const char*
         if (ok && kind == SKELETON_ATTACHMENT_PATH)
             ok = Reader_Path(r, a, at);
     } else if (ok && kind == SKELETON_ATTACHMENT_POINT) {
-        at->x = Json_Float(a, "x", 0);
-        at->y = Json_Float(a, "y", 0);
-        at->rotation = Json_Float(a, "rotation", 0);
+        at->x = SkeletonJson_Float(a, "x", 0);
+        at->y = SkeletonJson_Float(a, "y", 0);
+        at->rotation = SkeletonJson_Float(a, "rotation", 0);
     }
     if (!ok) {
         SkeletonAttachment_Free(at);
@@ -505,11 +505,11 @@ bool Reader_Skin(JsonReader* r, SkeletonSkinData* skin, const char* name, json_o
     skin->name = SkeletonText_Copy(name);
     if (!attachments)
         return true;
-    if (!Json_IsObject(attachments))
+    if (!SkeletonJson_IsObject(attachments))
         return Reader_Fail(r, "Skin %s has malformed attachments", name);
     size_t count = 0;
     json_object_object_foreach(attachments, slotName, entries) {
-        if (!Json_IsObject(entries))
+        if (!SkeletonJson_IsObject(entries))
             return Reader_Fail(r, "Skin %s has malformed attachments for %s", name, slotName);
         count += size_t(json_object_object_length(entries));
     }
@@ -519,7 +519,7 @@ bool Reader_Skin(JsonReader* r, SkeletonSkinData* skin, const char* name, json_o
         if (slot < 0)
             return Reader_Fail(r, "Skin slot not found: %s", slotKey);
         json_object_object_foreach(slotEntries, key, body) {
-            if (!Json_IsObject(body))
+            if (!SkeletonJson_IsObject(body))
                 return Reader_Fail(r, "Attachment %s is not an object", key);
             SkeletonAttachment* at = Reader_Attachment(r, body, key, slot, linked);
             if (!at)
@@ -535,18 +535,18 @@ bool Reader_Skins(JsonReader* r, json_object* skins, LinkedMeshes* linked)
     SkeletonData* d = r->data;
     if (!skins)
         return true;
-    if (Json_IsArray(skins)) {  // newer form: [{"name", "attachments"}]
+    if (SkeletonJson_IsArray(skins)) {  // newer form: [{"name", "attachments"}]
         size_t n = json_object_array_length(skins);
         d->skins = SkeletonText_Array<SkeletonSkinData>(n);
         for (size_t i = 0; i < n; i++) {
             json_object* skin = json_object_array_get_idx(skins, i);
-            const char* name = Json_String(skin, "name", nullptr);
+            const char* name = SkeletonJson_String(skin, "name", nullptr);
             if (!name)
                 return Reader_Fail(r, "Skin %d has no name", int(i));
-            if (!Reader_Skin(r, &d->skins[d->skinCount++], name, Json_Get(skin, "attachments"), linked))
+            if (!Reader_Skin(r, &d->skins[d->skinCount++], name, SkeletonJson_Get(skin, "attachments"), linked))
                 return false;
         }
-    } else if (Json_IsObject(skins)) {  // older form: {name: attachments}
+    } else if (SkeletonJson_IsObject(skins)) {  // older form: {name: attachments}
         d->skins = SkeletonText_Array<SkeletonSkinData>(size_t(json_object_object_length(skins)));
         json_object_object_foreach(skins, name, attachments)
             if (!Reader_Skin(r, &d->skins[d->skinCount++], name, attachments, linked))
@@ -599,18 +599,18 @@ bool Reader_Events(JsonReader* r, json_object* events)
     SkeletonData* d = r->data;
     if (!events)
         return true;
-    if (!Json_IsObject(events))
+    if (!SkeletonJson_IsObject(events))
         return Reader_Fail(r, "Events are malformed");
     d->events = SkeletonText_Array<SkeletonEventData>(size_t(json_object_object_length(events)));
     json_object_object_foreach(events, name, body) {
         SkeletonEventData* e = &d->events[d->eventCount++];
         e->name = SkeletonText_Copy(name);
-        e->intValue = Json_Int(body, "int", 0);
-        e->floatValue = Json_Float(body, "float", 0);
-        e->stringValue = SkeletonText_Copy(Json_String(body, "string", nullptr));
-        e->audio = SkeletonText_Copy(Json_String(body, "audio", nullptr));
-        e->volume = Json_Float(body, "volume", 1);
-        e->balance = Json_Float(body, "balance", 0);
+        e->intValue = SkeletonJson_Int(body, "int", 0);
+        e->floatValue = SkeletonJson_Float(body, "float", 0);
+        e->stringValue = SkeletonText_Copy(SkeletonJson_String(body, "string", nullptr));
+        e->audio = SkeletonText_Copy(SkeletonJson_String(body, "audio", nullptr));
+        e->volume = SkeletonJson_Float(body, "volume", 1);
+        e->balance = SkeletonJson_Float(body, "balance", 0);
     }
     return true;
 }
@@ -618,24 +618,24 @@ bool Reader_Events(JsonReader* r, json_object* events)
 // A key's curve: "stepped", four numbers in an array, or one number with "c2", "c3", "c4".
 void Reader_Curve(json_object* key, SkeletonTimeline* t, int32_t i)
 {
-    json_object* curve = Json_Get(key, "curve");
+    json_object* curve = SkeletonJson_Get(key, "curve");
     if (!curve)
         return;
     float* b = &t->bezier[4 * i];
     if (json_object_is_type(curve, json_type_string)) {
         if (std::strcmp(json_object_get_string(curve), "stepped") == 0)
             t->curves[i] = SKELETON_CURVE_STEPPED;
-    } else if (Json_IsArray(curve) && json_object_array_length(curve) >= 4) {
+    } else if (SkeletonJson_IsArray(curve) && json_object_array_length(curve) >= 4) {
         for (int j = 0; j < 4; j++) {
             json_object* v = json_object_array_get_idx(curve, size_t(j));
-            b[j] = Json_IsNumber(v) ? float(json_object_get_double(v)) : 0.0f;
+            b[j] = SkeletonJson_IsNumber(v) ? float(json_object_get_double(v)) : 0.0f;
         }
         t->curves[i] = SKELETON_CURVE_BEZIER;
-    } else if (Json_IsNumber(curve)) {
+    } else if (SkeletonJson_IsNumber(curve)) {
         b[0] = float(json_object_get_double(curve));
-        b[1] = Json_Float(key, "c2", 0);
-        b[2] = Json_Float(key, "c3", 1);
-        b[3] = Json_Float(key, "c4", 1);
+        b[1] = SkeletonJson_Float(key, "c2", 0);
+        b[2] = SkeletonJson_Float(key, "c3", 1);
+        b[3] = SkeletonJson_Float(key, "c4", 1);
         t->curves[i] = SKELETON_CURVE_BEZIER;
     }
     if (t->curves[i] != SKELETON_CURVE_BEZIER)
@@ -665,7 +665,7 @@ SkeletonTimeline* Anim_NewTimeline(SkeletonAnimationData* a, json_object* keys, 
     t->bezier = SkeletonText_Array<float>(n * 4);
     for (size_t i = 0; i < n; i++) {
         json_object* key = json_object_array_get_idx(keys, i);
-        float time = Json_Float(key, "time", 0);
+        float time = SkeletonJson_Float(key, "time", 0);
         t->frames[i * size_t(1 + values)] = time;
         if (time > a->duration)
             a->duration = time;
@@ -691,10 +691,10 @@ bool Anim_Bones(JsonReader* r, SkeletonAnimationData* a, json_object* bones)
 {
     json_object_object_foreach(bones, boneName, timelines) {
         int32_t bone = SkeletonData_FindBone(r->data, boneName);
-        if (bone < 0 || !Json_IsObject(timelines))
+        if (bone < 0 || !SkeletonJson_IsObject(timelines))
             return Reader_Fail(r, "Animation bone not found: %s", boneName);
         json_object_object_foreach(timelines, kindName, keys) {
-            if (!Json_IsArray(keys))
+            if (!SkeletonJson_IsArray(keys))
                 return Reader_Fail(r, "Timeline %s of %s is not a list", kindName, boneName);
             int32_t kind;
             const char *first = "x", *second = "y";
@@ -714,11 +714,11 @@ bool Anim_Bones(JsonReader* r, SkeletonAnimationData* a, json_object* bones)
             for (int32_t i = 0; t && i < t->keyCount; i++) {
                 json_object* key = json_object_array_get_idx(keys, size_t(i));
                 if (kind == SKELETON_TIMELINE_ROTATE) {
-                    json_object* angle = Json_Get(key, "angle");
-                    t->frames[2 * i + 1] = angle ? Json_Float(key, "angle", 0) : Json_Float(key, "value", 0);
+                    json_object* angle = SkeletonJson_Get(key, "angle");
+                    t->frames[2 * i + 1] = angle ? SkeletonJson_Float(key, "angle", 0) : SkeletonJson_Float(key, "value", 0);
                 } else {
-                    t->frames[3 * i + 1] = Json_Float(key, first, fallback);
-                    t->frames[3 * i + 2] = Json_Float(key, second, fallback);
+                    t->frames[3 * i + 1] = SkeletonJson_Float(key, first, fallback);
+                    t->frames[3 * i + 2] = SkeletonJson_Float(key, second, fallback);
                 }
             }
             if (t && !Anim_KeysSorted(r, t, a->name))
@@ -732,10 +732,10 @@ bool Anim_Slots(JsonReader* r, SkeletonAnimationData* a, json_object* slots)
 {
     json_object_object_foreach(slots, slotName, timelines) {
         int32_t slot = SkeletonData_FindSlot(r->data, slotName);
-        if (slot < 0 || !Json_IsObject(timelines))
+        if (slot < 0 || !SkeletonJson_IsObject(timelines))
             return Reader_Fail(r, "Animation slot not found: %s", slotName);
         json_object_object_foreach(timelines, kindName, keys) {
-            if (!Json_IsArray(keys))
+            if (!SkeletonJson_IsArray(keys))
                 return Reader_Fail(r, "Timeline %s of %s is not a list", kindName, slotName);
             SkeletonTimeline* t;
             if (std::strcmp(kindName, "attachment") == 0) {
@@ -744,7 +744,7 @@ bool Anim_Slots(JsonReader* r, SkeletonAnimationData* a, json_object* slots)
                     t->names = SkeletonText_Array<char*>(size_t(t->keyCount));
                 for (int32_t i = 0; t && i < t->keyCount; i++)
                     t->names[i] = SkeletonText_Copy(
-                        Json_String(json_object_array_get_idx(keys, size_t(i)), "name", nullptr));
+                        SkeletonJson_String(json_object_array_get_idx(keys, size_t(i)), "name", nullptr));
             } else if (std::strcmp(kindName, "color") == 0) {
                 t = Anim_NewTimeline(a, keys, SKELETON_TIMELINE_COLOUR, slot, 4);
                 for (int32_t i = 0; t && i < t->keyCount; i++) {
@@ -778,15 +778,15 @@ bool Anim_Deform(JsonReader* r, SkeletonAnimationData* a, json_object* deform)
 {
     json_object_object_foreach(deform, skinName, slots) {
         int32_t skin = SkeletonData_FindSkin(r->data, skinName);
-        if (skin < 0 || !Json_IsObject(slots))
+        if (skin < 0 || !SkeletonJson_IsObject(slots))
             return Reader_Fail(r, "Deform skin not found: %s", skinName);
         json_object_object_foreach(slots, slotName, attachments) {
             int32_t slot = SkeletonData_FindSlot(r->data, slotName);
-            if (slot < 0 || !Json_IsObject(attachments))
+            if (slot < 0 || !SkeletonJson_IsObject(attachments))
                 return Reader_Fail(r, "Deform slot not found: %s", slotName);
             json_object_object_foreach(attachments, name, keys) {
                 const SkeletonAttachment* at = SkeletonSkin_Find(&r->data->skins[skin], slot, name);
-                if (!at || !at->vertices || at->kind == SKELETON_ATTACHMENT_REGION || !Json_IsArray(keys))
+                if (!at || !at->vertices || at->kind == SKELETON_ATTACHMENT_REGION || !SkeletonJson_IsArray(keys))
                     return Reader_Fail(r, "Deform attachment not found: %s", name);
                 SkeletonTimeline* t = Anim_NewTimeline(a, keys, SKELETON_TIMELINE_DEFORM, slot, 0);
                 if (!t)
@@ -799,15 +799,15 @@ bool Anim_Deform(JsonReader* r, SkeletonAnimationData* a, json_object* deform)
                     json_object* key = json_object_array_get_idx(keys, size_t(i));
                     float* v = SkeletonText_Array<float>(size_t(length));
                     t->deforms[i] = v;
-                    json_object* list = Json_Get(key, "vertices");
-                    int32_t start = Json_Int(key, "offset", 0);
-                    if (list && Json_IsArray(list)) {
+                    json_object* list = SkeletonJson_Get(key, "vertices");
+                    int32_t start = SkeletonJson_Int(key, "offset", 0);
+                    if (list && SkeletonJson_IsArray(list)) {
                         size_t n = json_object_array_length(list);
                         if (start < 0 || int64_t(start) + int64_t(n) > length)
                             return Reader_Fail(r, "Deform of %s has too many vertices", name);
                         for (size_t j = 0; j < n; j++) {
                             json_object* item = json_object_array_get_idx(list, j);
-                            v[size_t(start) + j] = Json_IsNumber(item) ? float(json_object_get_double(item)) : 0;
+                            v[size_t(start) + j] = SkeletonJson_IsNumber(item) ? float(json_object_get_double(item)) : 0;
                         }
                     }
                     if (!at->bones)
@@ -830,10 +830,10 @@ bool Anim_DrawOrder(JsonReader* r, SkeletonAnimationData* a, json_object* keys)
     int32_t slots = r->data->slotCount;
     t->orders = SkeletonText_Array<int32_t*>(size_t(t->keyCount));
     for (int32_t i = 0; i < t->keyCount; i++) {
-        json_object* offsets = Json_Get(json_object_array_get_idx(keys, size_t(i)), "offsets");
+        json_object* offsets = SkeletonJson_Get(json_object_array_get_idx(keys, size_t(i)), "offsets");
         if (!offsets)
             continue;
-        if (!Json_IsArray(offsets))
+        if (!SkeletonJson_IsArray(offsets))
             return Reader_Fail(r, "Draw order offsets are malformed");
         int32_t* order = SkeletonText_Array<int32_t>(size_t(slots));
         int32_t* unchanged = SkeletonText_Array<int32_t>(size_t(slots));
@@ -844,14 +844,14 @@ bool Anim_DrawOrder(JsonReader* r, SkeletonAnimationData* a, json_object* keys)
         bool ok = true;
         for (size_t j = 0; ok && j < json_object_array_length(offsets); j++) {
             json_object* o = json_object_array_get_idx(offsets, j);
-            int32_t slot = SkeletonData_FindSlot(r->data, Json_String(o, "slot", ""));
+            int32_t slot = SkeletonData_FindSlot(r->data, SkeletonJson_String(o, "slot", ""));
             if (slot < original) {
                 ok = false;
                 break;
             }
             while (original != slot)
                 unchanged[unchangedCount++] = original++;
-            int32_t at = original + Json_Int(o, "offset", 0);
+            int32_t at = original + SkeletonJson_Int(o, "offset", 0);
             ok = at >= 0 && at < slots && order[at] == -1;
             if (ok)
                 order[at] = original++;
@@ -880,15 +880,15 @@ bool Anim_Events(JsonReader* r, SkeletonAnimationData* a, json_object* keys)
     t->eventStrings = SkeletonText_Array<char*>(size_t(t->keyCount));
     for (int32_t i = 0; i < t->keyCount; i++) {
         json_object* key = json_object_array_get_idx(keys, size_t(i));
-        const char* name = Json_String(key, "name", "");
+        const char* name = SkeletonJson_String(key, "name", "");
         int32_t e = SkeletonData_FindEvent(r->data, name);
         if (e < 0)
             return Reader_Fail(r, "Event not found: %s", name);
         const SkeletonEventData& data = r->data->events[e];
         t->events[i] = e;
-        t->eventInts[i] = Json_Int(key, "int", data.intValue);
-        t->eventFloats[i] = Json_Float(key, "float", data.floatValue);
-        t->eventStrings[i] = SkeletonText_Copy(Json_String(key, "string", nullptr));
+        t->eventInts[i] = SkeletonJson_Int(key, "int", data.intValue);
+        t->eventFloats[i] = SkeletonJson_Float(key, "float", data.floatValue);
+        t->eventStrings[i] = SkeletonText_Copy(SkeletonJson_String(key, "string", nullptr));
     }
     return Anim_KeysSorted(r, t, a->name);
 }
@@ -897,18 +897,18 @@ bool Anim_Events(JsonReader* r, SkeletonAnimationData* a, json_object* keys)
 bool Anim_ConstraintKeys(JsonReader* r, SkeletonAnimationData* a, json_object* keys, int32_t kind, int32_t constraint,
     const char* const* names, const float* defaults, int32_t values)
 {
-    if (!Json_IsArray(keys))
+    if (!SkeletonJson_IsArray(keys))
         return Reader_Fail(r, "Constraint keys are not a list");
     SkeletonTimeline* t = Anim_NewTimeline(a, keys, kind, constraint, values);
     for (int32_t i = 0; t && i < t->keyCount; i++) {
         json_object* key = json_object_array_get_idx(keys, size_t(i));
         float* v = &t->frames[i * (1 + values) + 1];
         for (int32_t j = 0; j < values; j++)
-            v[j] = Json_Float(key, names[j], defaults[j]);
+            v[j] = SkeletonJson_Float(key, names[j], defaults[j]);
         if (kind == SKELETON_TIMELINE_IK) {
-            v[2] = Json_Bool(key, "bendPositive", true) ? 1.0f : -1.0f;
-            v[3] = Json_Bool(key, "compress", false) ? 1.0f : 0.0f;
-            v[4] = Json_Bool(key, "stretch", false) ? 1.0f : 0.0f;
+            v[2] = SkeletonJson_Bool(key, "bendPositive", true) ? 1.0f : -1.0f;
+            v[3] = SkeletonJson_Bool(key, "compress", false) ? 1.0f : 0.0f;
+            v[4] = SkeletonJson_Bool(key, "stretch", false) ? 1.0f : 0.0f;
         }
     }
     return !t || Anim_KeysSorted(r, t, a->name);
@@ -934,9 +934,9 @@ bool Anim_Constraints(JsonReader* r, SkeletonAnimationData* a, json_object* body
         {"transform", SKELETON_CONSTRAINT_TRANSFORM, SKELETON_TIMELINE_TRANSFORM, transformNames, transformDefaults, 4}};
     json_object* v;
     for (const Keyed& k : keyed) {
-        if (!(v = Json_Get(body, k.key)))
+        if (!(v = SkeletonJson_Get(body, k.key)))
             continue;
-        if (!Json_IsObject(v))
+        if (!SkeletonJson_IsObject(v))
             return Reader_Fail(r, "Animation %s has malformed %s keys", a->name, k.key);
         json_object_object_foreach(v, name, keys) {
             int32_t c = SkeletonData_FindConstraint(r->data, k.constraint, name);
@@ -946,14 +946,14 @@ bool Anim_Constraints(JsonReader* r, SkeletonAnimationData* a, json_object* body
                 return false;
         }
     }
-    if (!(v = Json_Get(body, "paths")))
-        v = Json_Get(body, "path");
+    if (!(v = SkeletonJson_Get(body, "paths")))
+        v = SkeletonJson_Get(body, "path");
     if (v) {
-        if (!Json_IsObject(v))
+        if (!SkeletonJson_IsObject(v))
             return Reader_Fail(r, "Animation %s has malformed path keys", a->name);
         json_object_object_foreach(v, name, timelines) {
             int32_t c = SkeletonData_FindConstraint(r->data, SKELETON_CONSTRAINT_PATH, name);
-            if (c < 0 || !Json_IsObject(timelines))
+            if (c < 0 || !SkeletonJson_IsObject(timelines))
                 return Reader_Fail(r, "Path constraint not found: %s", name);
             json_object_object_foreach(timelines, kindName, keys) {
                 int32_t k = 0;
@@ -977,25 +977,25 @@ size_t Anim_TimelineBound(json_object* body)
     json_object_object_foreach(body, kind, value) {
         if (std::strcmp(kind, "events") == 0 || std::strcmp(kind, "drawOrder") == 0 || std::strcmp(kind, "draworder") == 0) {
             n++;
-        } else if ((std::strcmp(kind, "ik") == 0 || std::strcmp(kind, "transform") == 0) && Json_IsObject(value)) {
+        } else if ((std::strcmp(kind, "ik") == 0 || std::strcmp(kind, "transform") == 0) && SkeletonJson_IsObject(value)) {
             n += size_t(json_object_object_length(value));
         } else if (std::strcmp(kind, "bones") == 0 || std::strcmp(kind, "slots") == 0 || std::strcmp(kind, "paths") == 0
                    || std::strcmp(kind, "path") == 0) {
-            if (Json_IsObject(value)) {
+            if (SkeletonJson_IsObject(value)) {
                 json_object_object_foreach(value, target, timelines) {
                     (void)target;
-                    if (Json_IsObject(timelines))
+                    if (SkeletonJson_IsObject(timelines))
                         n += size_t(json_object_object_length(timelines));
                 }
             }
-        } else if (std::strcmp(kind, "deform") == 0 && Json_IsObject(value)) {
+        } else if (std::strcmp(kind, "deform") == 0 && SkeletonJson_IsObject(value)) {
             json_object_object_foreach(value, skin, slots) {
                 (void)skin;
-                if (!Json_IsObject(slots))
+                if (!SkeletonJson_IsObject(slots))
                     continue;
                 json_object_object_foreach(slots, slot, attachments) {
                     (void)slot;
-                    if (Json_IsObject(attachments))
+                    if (SkeletonJson_IsObject(attachments))
                         n += size_t(json_object_object_length(attachments));
                 }
             }
@@ -1009,27 +1009,27 @@ bool Reader_Animations(JsonReader* r, json_object* animations)
     SkeletonData* d = r->data;
     if (!animations)
         return true;
-    if (!Json_IsObject(animations))
+    if (!SkeletonJson_IsObject(animations))
         return Reader_Fail(r, "Animations are malformed");
     d->animations = SkeletonText_Array<SkeletonAnimationData>(size_t(json_object_object_length(animations)));
     json_object_object_foreach(animations, name, body) {
         SkeletonAnimationData* a = &d->animations[d->animationCount++];
         a->name = SkeletonText_Copy(name);
-        if (!Json_IsObject(body))
+        if (!SkeletonJson_IsObject(body))
             return Reader_Fail(r, "Animation %s is malformed", name);
         a->timelines = SkeletonText_Array<SkeletonTimeline>(Anim_TimelineBound(body));
         json_object* v;
-        if ((v = Json_Get(body, "bones")) && (!Json_IsObject(v) || !Anim_Bones(r, a, v)))
+        if ((v = SkeletonJson_Get(body, "bones")) && (!SkeletonJson_IsObject(v) || !Anim_Bones(r, a, v)))
             return Reader_Fail(r, "Animation %s has malformed bones", name);
-        if ((v = Json_Get(body, "slots")) && (!Json_IsObject(v) || !Anim_Slots(r, a, v)))
+        if ((v = SkeletonJson_Get(body, "slots")) && (!SkeletonJson_IsObject(v) || !Anim_Slots(r, a, v)))
             return Reader_Fail(r, "Animation %s has malformed slots", name);
-        if ((v = Json_Get(body, "deform")) && (!Json_IsObject(v) || !Anim_Deform(r, a, v)))
+        if ((v = SkeletonJson_Get(body, "deform")) && (!SkeletonJson_IsObject(v) || !Anim_Deform(r, a, v)))
             return Reader_Fail(r, "Animation %s has a malformed deform", name);
-        if (!(v = Json_Get(body, "drawOrder")))
-            v = Json_Get(body, "draworder");
-        if (v && (!Json_IsArray(v) || !Anim_DrawOrder(r, a, v)))
+        if (!(v = SkeletonJson_Get(body, "drawOrder")))
+            v = SkeletonJson_Get(body, "draworder");
+        if (v && (!SkeletonJson_IsArray(v) || !Anim_DrawOrder(r, a, v)))
             return Reader_Fail(r, "Animation %s has a malformed draw order", name);
-        if ((v = Json_Get(body, "events")) && (!Json_IsArray(v) || !Anim_Events(r, a, v)))
+        if ((v = SkeletonJson_Get(body, "events")) && (!SkeletonJson_IsArray(v) || !Anim_Events(r, a, v)))
             return Reader_Fail(r, "Animation %s has malformed events", name);
         if (!Anim_Constraints(r, a, body))
             return false;
@@ -1038,9 +1038,9 @@ bool Reader_Animations(JsonReader* r, json_object* animations)
 }
 
 // The mode named by the key among the names (the first when the key is absent); −1 for another name.
-int32_t Json_Mode(json_object* object, const char* key, const char* const* names, int32_t count)
+int32_t SkeletonJson_Mode(json_object* object, const char* key, const char* const* names, int32_t count)
 {
-    const char* text = Json_String(object, key, names[0]);
+    const char* text = SkeletonJson_String(object, key, names[0]);
     for (int32_t i = 0; i < count; i++)
         if (std::strcmp(text, names[i]) == 0)
             return i;
@@ -1051,13 +1051,13 @@ bool Constraint_Read(JsonReader* r, SkeletonConstraintData* c, int32_t kind, jso
 {
     SkeletonData* d = r->data;
     c->kind = kind;
-    const char* name = Json_String(body, "name", nullptr);
+    const char* name = SkeletonJson_String(body, "name", nullptr);
     if (!name)
         return Reader_Fail(r, "A constraint has no name");
     c->name = SkeletonText_Copy(name);
-    c->order = Json_Int(body, "order", 0);
-    json_object* bones = Json_Get(body, "bones");
-    if (!Json_IsArray(bones) || json_object_array_length(bones) == 0)
+    c->order = SkeletonJson_Int(body, "order", 0);
+    json_object* bones = SkeletonJson_Get(body, "bones");
+    if (!SkeletonJson_IsArray(bones) || json_object_array_length(bones) == 0)
         return Reader_Fail(r, "Constraint %s has no bones", name);
     size_t n = json_object_array_length(bones);
     if (kind == SKELETON_CONSTRAINT_IK && n > 2)
@@ -1074,47 +1074,47 @@ bool Constraint_Read(JsonReader* r, SkeletonConstraintData* c, int32_t kind, jso
     // Two ik bones are a parent and its child.
     if (kind == SKELETON_CONSTRAINT_IK && n == 2 && d->bones[c->bones[1]].parent != c->bones[0])
         return Reader_Fail(r, "Constraint %s bends bones that are not parent and child", name);
-    const char* target = Json_String(body, "target", "");
+    const char* target = SkeletonJson_String(body, "target", "");
     c->target = kind == SKELETON_CONSTRAINT_PATH ? SkeletonData_FindSlot(d, target) : SkeletonData_FindBone(d, target);
     if (c->target < 0)
         return Reader_Fail(r, "Constraint target not found: %s", target);
     if (kind == SKELETON_CONSTRAINT_IK) {
-        c->values[0] = Json_Float(body, "mix", 1);
-        c->values[1] = Json_Float(body, "softness", 0);
-        c->bendDirection = Json_Bool(body, "bendPositive", true) ? 1 : -1;
-        c->compress = Json_Bool(body, "compress", false);
-        c->stretch = Json_Bool(body, "stretch", false);
-        c->uniform = Json_Bool(body, "uniform", false);
+        c->values[0] = SkeletonJson_Float(body, "mix", 1);
+        c->values[1] = SkeletonJson_Float(body, "softness", 0);
+        c->bendDirection = SkeletonJson_Bool(body, "bendPositive", true) ? 1 : -1;
+        c->compress = SkeletonJson_Bool(body, "compress", false);
+        c->stretch = SkeletonJson_Bool(body, "stretch", false);
+        c->uniform = SkeletonJson_Bool(body, "uniform", false);
         return true;
     }
-    c->offsetRotation = Json_Float(body, "rotation", 0);
+    c->offsetRotation = SkeletonJson_Float(body, "rotation", 0);
     if (kind == SKELETON_CONSTRAINT_TRANSFORM) {
-        c->values[0] = Json_Float(body, "rotateMix", 1);
-        c->values[1] = Json_Float(body, "translateMix", 1);
-        c->values[2] = Json_Float(body, "scaleMix", 1);
-        c->values[3] = Json_Float(body, "shearMix", 1);
-        c->offsetX = Json_Float(body, "x", 0);
-        c->offsetY = Json_Float(body, "y", 0);
-        c->offsetScaleX = Json_Float(body, "scaleX", 0);
-        c->offsetScaleY = Json_Float(body, "scaleY", 0);
-        c->offsetShearY = Json_Float(body, "shearY", 0);
-        c->relative = Json_Bool(body, "relative", false);
-        c->local = Json_Bool(body, "local", false);
+        c->values[0] = SkeletonJson_Float(body, "rotateMix", 1);
+        c->values[1] = SkeletonJson_Float(body, "translateMix", 1);
+        c->values[2] = SkeletonJson_Float(body, "scaleMix", 1);
+        c->values[3] = SkeletonJson_Float(body, "shearMix", 1);
+        c->offsetX = SkeletonJson_Float(body, "x", 0);
+        c->offsetY = SkeletonJson_Float(body, "y", 0);
+        c->offsetScaleX = SkeletonJson_Float(body, "scaleX", 0);
+        c->offsetScaleY = SkeletonJson_Float(body, "scaleY", 0);
+        c->offsetShearY = SkeletonJson_Float(body, "shearY", 0);
+        c->relative = SkeletonJson_Bool(body, "relative", false);
+        c->local = SkeletonJson_Bool(body, "local", false);
         return true;
     }
     static const char* const positions[] = {"percent", "fixed"};
     static const char* const spacings[] = {"length", "fixed", "percent"};
     static const char* const rotations[] = {"tangent", "chain", "chainScale"};
-    int32_t position = Json_Mode(body, "positionMode", positions, 2);
+    int32_t position = SkeletonJson_Mode(body, "positionMode", positions, 2);
     c->positionMode = position == 0 ? SKELETON_POSITION_PERCENT : SKELETON_POSITION_FIXED;
-    c->spacingMode = Json_Mode(body, "spacingMode", spacings, 3);
-    c->rotateMode = Json_Mode(body, "rotateMode", rotations, 3);
+    c->spacingMode = SkeletonJson_Mode(body, "spacingMode", spacings, 3);
+    c->rotateMode = SkeletonJson_Mode(body, "rotateMode", rotations, 3);
     if (position < 0 || c->spacingMode < 0 || c->rotateMode < 0)
         return Reader_Fail(r, "Constraint %s has an unknown mode", name);
-    c->values[0] = Json_Float(body, "position", 0);
-    c->values[1] = Json_Float(body, "spacing", 0);
-    c->values[2] = Json_Float(body, "rotateMix", 1);
-    c->values[3] = Json_Float(body, "translateMix", 1);
+    c->values[0] = SkeletonJson_Float(body, "position", 0);
+    c->values[1] = SkeletonJson_Float(body, "spacing", 0);
+    c->values[2] = SkeletonJson_Float(body, "rotateMix", 1);
+    c->values[3] = SkeletonJson_Float(body, "translateMix", 1);
     return true;
 }
 
@@ -1192,15 +1192,15 @@ bool Reader_Constraints(JsonReader* r, json_object* root)
     static const char* const kinds[] = {"ik", "transform", "path"};
     size_t total = 0;
     for (const char* kind : kinds) {
-        json_object* list = Json_Get(root, kind);
-        if (list && !Json_IsArray(list))
+        json_object* list = SkeletonJson_Get(root, kind);
+        if (list && !SkeletonJson_IsArray(list))
             return Reader_Fail(r, "Constraints %s are malformed", kind);
         total += list ? json_object_array_length(list) : 0;
     }
     SkeletonData* d = r->data;
     d->constraints = SkeletonText_Array<SkeletonConstraintData>(total);
     for (int32_t kind = 0; kind < 3; kind++) {
-        json_object* list = Json_Get(root, kinds[kind]);
+        json_object* list = SkeletonJson_Get(root, kinds[kind]);
         for (size_t i = 0; list && i < json_object_array_length(list); i++)
             if (!Constraint_Read(r, &d->constraints[d->constraintCount++], kind, json_object_array_get_idx(list, i)))
                 return false;
@@ -1228,7 +1228,7 @@ SkeletonData* SkeletonData_Read(const char* text, int64_t length, const Skeleton
     bool complete = tokener && json_tokener_get_error(tokener) == json_tokener_success;
     if (tokener)
         json_tokener_free(tokener);
-    if (!root || !complete || !Json_IsObject(root)) {
+    if (!root || !complete || !SkeletonJson_IsObject(root)) {
         json_object_put(root);
         std::snprintf(error, 256, "Skeleton text is not a JSON object");
         return nullptr;
@@ -1236,10 +1236,10 @@ SkeletonData* SkeletonData_Read(const char* text, int64_t length, const Skeleton
     JsonReader r{SkeletonText_Array<SkeletonData>(1), atlas, error, false};
     r.data->defaultSkin = -1;
     LinkedMeshes linked{};
-    bool ok = Reader_Bones(&r, Json_Get(root, "bones")) && Reader_Slots(&r, Json_Get(root, "slots"))
-              && Reader_Constraints(&r, root) && Reader_Skins(&r, Json_Get(root, "skins"), &linked)
-              && Reader_ResolveLinked(&r, &linked) && Reader_Events(&r, Json_Get(root, "events"))
-              && Reader_Animations(&r, Json_Get(root, "animations"));
+    bool ok = Reader_Bones(&r, SkeletonJson_Get(root, "bones")) && Reader_Slots(&r, SkeletonJson_Get(root, "slots"))
+              && Reader_Constraints(&r, root) && Reader_Skins(&r, SkeletonJson_Get(root, "skins"), &linked)
+              && Reader_ResolveLinked(&r, &linked) && Reader_Events(&r, SkeletonJson_Get(root, "events"))
+              && Reader_Animations(&r, SkeletonJson_Get(root, "animations"));
     if (ok)
         Reader_UpdateOrder(r.data);
     for (int32_t i = 0; i < linked.count; i++) {
@@ -1284,7 +1284,7 @@ void SkeletonData_Free(SkeletonData* data)
         SkeletonAnimationData& a = data->animations[i];
         MemoryManager::Free(a.name);
         for (int32_t j = 0; j < a.timelineCount; j++)
-            Data_FreeTimeline(&a.timelines[j]);
+            SkeletonJson_FreeTimeline(&a.timelines[j]);
         MemoryManager::Free(a.timelines);
     }
     for (int32_t i = 0; i < data->constraintCount; i++) {

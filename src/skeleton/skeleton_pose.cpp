@@ -123,7 +123,7 @@ void SkeletonPose_SetAttachment(SkeletonPose* pose, int32_t slot, const Skeleton
     s.attachment = attachment;
 }
 
-static inline void Local_Matrix(float rotation, float scaleX, float scaleY, float shearX, float shearY, float* a,
+static inline void Pose_LocalMatrix(float rotation, float scaleX, float scaleY, float shearX, float shearY, float* a,
     float* b, float* c, float* d)
 {
     float rx = (rotation + shearX) * float(SKELETON_DEGREES);
@@ -174,7 +174,7 @@ void SkeletonPose_UpdateBone(SkeletonPose* pose, int32_t index, float x, float y
     const float degrees = float(SKELETON_DEGREES);
     if (mode == SKELETON_TRANSFORM_NORMAL) {
         float la, lb, lc, ld;
-        Local_Matrix(rotation, scaleX, scaleY, shearX, shearY, &la, &lb, &lc, &ld);
+        Pose_LocalMatrix(rotation, scaleX, scaleY, shearX, shearY, &la, &lb, &lc, &ld);
         bone.a = pa * la + pb * lc;
         bone.b = pa * lb + pb * ld;
         bone.c = pc * la + pd * lc;
