@@ -111,7 +111,7 @@ GLTexture* Draw_PageTexture(const SkeletonAttachment* at)
 // A temporary record with the animation (the first without a name) and skin (the default without one).
 SkeletonInstance* Draw_Temporary(SkeletonSprite* sprite, const char* animation, const char* skin)
 {
-    SkeletonInstance* r = SkeletonInstance_Create(sprite);
+    SkeletonInstance* r = SkeletonState_NewInstance(sprite);
     if (!r->skeleton)
         return r;
     int32_t a = animation ? SkeletonData_FindAnimation(r->data, animation) : (r->data->animationCount > 0 ? 0 : -1);
@@ -332,7 +332,7 @@ void SkeletonSprite_DrawAnimation(SkeletonSprite* sprite, const char* animation,
 {
     SkeletonPose_SetYDown(true);
     SkeletonInstance* own = instance ? instance->GetSkeletonInstance() : nullptr;
-    SkeletonInstance* r = own ? own : SkeletonInstance_Create(sprite);
+    SkeletonInstance* r = own ? own : SkeletonState_NewInstance(sprite);
     if (r->skeleton) {
         if (animation) {
             int32_t a = SkeletonData_FindAnimation(r->data, animation);
@@ -397,7 +397,7 @@ void SkeletonSprite_DrawCollisionAt(SkeletonSprite* sprite, const char* animatio
     float x, float y, float xScale, float yScale, float angle)
 {
     SkeletonPose_SetYDown(true);
-    SkeletonInstance* r = SkeletonInstance_Create(sprite);
+    SkeletonInstance* r = SkeletonState_NewInstance(sprite);
     if (r->skeleton) {
         int32_t a = animation ? SkeletonData_FindAnimation(r->data, animation) : (r->data->animationCount > 0 ? 0 : -1);
         if (a >= 0)

@@ -28,7 +28,7 @@ void SkeletonSprite_FindSlotsAtPoint(SkeletonSprite* sprite, CInstance* instance
         if (skin)
             SkeletonInstance_SetSkin(r, skin);
     } else {
-        r = SkeletonInstance_Create(sprite);
+        r = SkeletonState_NewInstance(sprite);
         if (r->skeleton) {
             int32_t a = animation ? SkeletonData_FindAnimation(r->data, animation) : (r->data->animationCount > 0 ? 0 : -1);
             if (a >= 0)

@@ -9,7 +9,7 @@
 #include "script/event_state.h"
 
 // The parent of the object whose handler is running; -1 when either is missing.
-static int32_t Event_RunningParent()
+static int32_t EventBuiltin_RunningParent()
 {
     const CObject* running = Object_Data(g_EventObject);
     return running && running->m_parent ? running->m_parent->m_index : -1;
@@ -17,7 +17,7 @@ static int32_t Event_RunningParent()
 
 void F_EventInherited(CInstance* self, CInstance* other)
 {
-    int32_t parent = Event_RunningParent();
+    int32_t parent = EventBuiltin_RunningParent();
     if (parent >= 0)
         PerformEvent_AsObject(self, other, parent, g_EventType, g_EventNumber);
 }

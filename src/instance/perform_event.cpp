@@ -32,7 +32,7 @@ struct NestingLevel {
 }
 
 // Inline into the dispatch below, which runs once per instance and event.
-static inline void Event_RunCode(CEvent* event, CInstance* self, CInstance* other)
+static inline void PerformEvent_RunCode(CEvent* event, CInstance* self, CInstance* other)
 {
     RelativeFlagSave saved;
     g_ArgumentRelative = false;
@@ -42,7 +42,7 @@ static inline void Event_RunCode(CEvent* event, CInstance* self, CInstance* othe
 
 void Event_Run(CEvent* event, CInstance* self, CInstance* other)
 {
-    Event_RunCode(event, self, other);
+    PerformEvent_RunCode(event, self, other);
 }
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number)
@@ -60,11 +60,11 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
     g_EventObject = event->owner;
     g_EventType = type;
     g_EventNumber = number;
-    Event_RunCode(event, self, other);
+    PerformEvent_RunCode(event, self, other);
 }
 
 // The room-change rule shared by the instance and as-object forms.
-static bool Event_RunsNow(const CInstance* instance, int32_t type)
+static bool PerformEvent_RunsNow(const CInstance* instance, int32_t type)
 {
     if (!g_RunRoom)
         return false;
@@ -78,13 +78,13 @@ static bool Event_RunsNow(const CInstance* instance, int32_t type)
 
 void PerformEvent_AsObject(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t number)
 {
-    if (Event_RunsNow(self, type))
+    if (PerformEvent_RunsNow(self, type))
         PerformEvent(self, other, objectIndex, type, number);
 }
 
 void PerformEvent_Instance(CInstance* instance, CInstance* other, int32_t type, int32_t number)
 {
-    if (!instance || !Event_RunsNow(instance, type))
+    if (!instance || !PerformEvent_RunsNow(instance, type))
         return;
     // The instance's own record answers for a type its object has no handler of, as most of an instance's
     // life events are, without the object table's search.
@@ -105,7 +105,7 @@ void PerformEvent_All(int32_t type, int32_t number)
     CInstance* instance = g_RunRoom->m_active.first;
     while (instance) {
         CInstance* next = instance->m_roomNext;
-        if (g_RunRoom && CInstance_IsLive(instance) && Event_RunsNow(instance, type))
+        if (g_RunRoom && CInstance_IsLive(instance) && PerformEvent_RunsNow(instance, type))
             PerformEvent(instance, instance, instance->i_objindex, type, number);
         instance = next;
     }

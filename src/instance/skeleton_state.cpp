@@ -25,7 +25,7 @@
 #include "skeleton/skeleton_sprite.h"
 #include "skeleton/skeleton_text.h"
 
-SkeletonInstance* SkeletonInstance_Create(SkeletonSprite* sprite)
+SkeletonInstance* SkeletonState_NewInstance(SkeletonSprite* sprite)
 {
     auto* record = SkeletonText_Array<SkeletonInstance>(1);
     SkeletonInstance_Init(record, sprite);
@@ -110,7 +110,7 @@ SkeletonInstance* CInstance::GetSkeletonInstance()
     if (record && record->sprite == sprite)
         return record;
     SkeletonInstance_Delete(record);
-    m_skeleton = sprite ? SkeletonInstance_Create(sprite) : nullptr;
+    m_skeleton = sprite ? SkeletonState_NewInstance(sprite) : nullptr;
     return static_cast<SkeletonInstance*>(m_skeleton);
 }
 
@@ -119,7 +119,7 @@ void Instance_RemakeSkeleton(CInstance* instance)
     auto* record = static_cast<SkeletonInstance*>(instance->m_skeleton);
     SkeletonSprite* sprite = Instance_SkeletonSpriteOf(instance);
     SkeletonInstance_Delete(record);
-    instance->m_skeleton = sprite ? SkeletonInstance_Create(sprite) : nullptr;
+    instance->m_skeleton = sprite ? SkeletonState_NewInstance(sprite) : nullptr;
 }
 
 void Instance_ReleaseSkeleton(CInstance* instance)

@@ -13,7 +13,7 @@ struct SkeletonAnimState;
 struct SkeletonEvent;
 
 // A new record from the sprite (SkeletonInstance_Init).
-SkeletonInstance* SkeletonInstance_Create(SkeletonSprite* sprite);
+SkeletonInstance* SkeletonState_NewInstance(SkeletonSprite* sprite);
 void SkeletonInstance_Init(SkeletonInstance* record, SkeletonSprite* sprite);
 void SkeletonInstance_Build(SkeletonInstance* record, const SkeletonData* data);
 void SkeletonInstance_CopyFrom(SkeletonInstance* record, const SkeletonInstance* source);

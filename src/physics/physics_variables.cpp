@@ -325,7 +325,7 @@ bool GV_PhyContact(CInstance* self, int arrayIndex, RValue* out)
 
 } // namespace
 
-void Physics_ProvideVariables()
+void PhysicsBuiltin_ProvideVariables()
 {
     BuiltinVariable_Provide("phy_rotation", GV_PhyRotation, SV_PhyRotation);
     BuiltinVariable_Provide("phy_position_x", GV_PhyPosition<0>, SV_PhyPosition<0>);

@@ -1,4 +1,4 @@
 // Builtin variables over an instance's physics body, handed to the builtin variable table by name.
 #pragma once
 
-void Physics_ProvideVariables();
+void PhysicsBuiltin_ProvideVariables();

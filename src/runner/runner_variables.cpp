@@ -223,7 +223,7 @@ void Runner_ProvideVariables()
 void Runner_ProvideAllVariables()
 {
     Instance_ProvideVariables();
-    Physics_ProvideVariables();
+    PhysicsBuiltin_ProvideVariables();
     Script_ProvideVariables();
     Runner_ProvideVariables();
     Room_ProvideVariables();

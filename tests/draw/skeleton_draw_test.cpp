@@ -139,7 +139,7 @@ TEST_F(SkeletonDrawing, RegionsAndMeshesBecomeTrianglesWithTheColourWordInDrawOr
 TEST_F(SkeletonDrawing, ChannelProductsKeepTheirLowBitsAndPagesWithoutTexturesAndBoxesDrawNothing)
 {
     SkeletonSprite* s = Load(EMIT_JSON);
-    SkeletonInstance* r = SkeletonInstance_Create(s);
+    SkeletonInstance* r = SkeletonState_NewInstance(s);
     SkeletonPose_SetYDown(true);
     SkeletonInstance_Update(r, nullptr, nullptr, 1, 50, 50, 1, 1, 0);
     r->skeleton->slots[0].colour[0] = 2.0f;
@@ -165,7 +165,7 @@ TEST_F(SkeletonDrawing, ChannelProductsKeepTheirLowBitsAndPagesWithoutTexturesAn
 TEST_F(SkeletonDrawing, TheFixedColourEmittersDrawOneSlotWithTheWordGiven)
 {
     SkeletonSprite* s = Load(EMIT_JSON);
-    SkeletonInstance* r = SkeletonInstance_Create(s);
+    SkeletonInstance* r = SkeletonState_NewInstance(s);
     SkeletonPose_SetYDown(true);
     SkeletonInstance_Update(r, nullptr, nullptr, 1, 100, 100, 1, 1, 0);
     r->skeleton->slots[0].colour[1] = 0.0f;
@@ -202,7 +202,7 @@ TEST_F(SkeletonDrawing, TheFixedColourEmittersDrawOneSlotWithTheWordGiven)
 TEST_F(SkeletonDrawing, ALaterSlotCoversAnEarlierOneOnScreen)
 {
     SkeletonSprite* s = Load(EMIT_JSON);
-    SkeletonInstance* r = SkeletonInstance_Create(s);
+    SkeletonInstance* r = SkeletonState_NewInstance(s);
     SkeletonPose_SetYDown(true);
     SkeletonInstance_Update(r, nullptr, nullptr, 1, 100, 100, 1, 1, 0);
     SkeletonInstance_SetSlotColour(r, "back", 0x0000FF);
@@ -281,7 +281,7 @@ TEST_F(SkeletonDrawing, ClippingKeepsOnlyWhatLiesInsideThePolygon)
 TEST_F(SkeletonDrawing, OutlinesTheBoxAndEveryPolygonClosed)
 {
     SkeletonSprite* s = Load(EMIT_JSON);
-    SkeletonInstance* r = SkeletonInstance_Create(s);
+    SkeletonInstance* r = SkeletonState_NewInstance(s);
     SkeletonPose_SetYDown(true);
     SkeletonInstance_Update(r, nullptr, nullptr, 1, 100, 100, 1, 1, 0);
     Graphics_Flush();
@@ -330,7 +330,7 @@ const char TEXTURED_FRAGMENT[] = "#version 120\n"
 TEST_F(SkeletonDrawing, UnderAShaderTheOutlineIsALineListOnTheWhiteTexture)
 {
     SkeletonSprite* s = Load(EMIT_JSON);
-    SkeletonInstance* r = SkeletonInstance_Create(s);
+    SkeletonInstance* r = SkeletonState_NewInstance(s);
     SkeletonPose_SetYDown(true);
     SkeletonInstance_Update(r, nullptr, nullptr, 1, 100, 100, 1, 1, 0);
     const char* sources[8] = {nullptr, nullptr, TEXTURED_VERTEX, TEXTURED_FRAGMENT, nullptr, nullptr, nullptr, nullptr};

@@ -189,7 +189,7 @@ TEST_F(SkeletonEntryPoints, ColouredAttachmentsAndCopiesIntoAnotherRecord)
     for (int i = 0; i < 4; i++)
         EXPECT_FLOAT_EQ(at->colour[i], expected[i]) << i;
 
-    SkeletonInstance* other = SkeletonInstance_Create(r->sprite);
+    SkeletonInstance* other = SkeletonState_NewInstance(r->sprite);
     ASSERT_TRUE(SkeletonInstance_CopyCustomAttachment(other, at, r->customAtlases[0]));
     ASSERT_EQ(other->customCount, 1);
     const SkeletonAttachment* copy = other->customAttachments[0];

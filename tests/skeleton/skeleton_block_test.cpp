@@ -70,7 +70,7 @@ TEST_F(SkeletonRecords, AnAtlasNamingMorePagesThanTheBlockGivesTheLastOneAgain)
     EXPECT_EQ(SkeletonSprite_Atlas(m_record)->pages[2].width, 4);
 
     // Custom attachments draw from the same page and leave it when they go; the sprite frees each page once.
-    SkeletonInstance* instance = SkeletonInstance_Create(m_record);
+    SkeletonInstance* instance = SkeletonState_NewInstance(m_record);
     const float rectangle[4] = {0, 0, 1, 1}, white[4] = {1, 1, 1, 1};
     ASSERT_TRUE(SkeletonInstance_CreateAttachment(instance, "patch", "b.png", second, 4, 4, rectangle, 0, 0, 1, 1, 0, white));
     SkeletonInstance_Delete(instance);

@@ -59,8 +59,8 @@ protected:
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(loaded);
         SkeletonPose_SetYDown(true);
-        m_record = SkeletonInstance_Create(m_sprite);
-        m_other = SkeletonInstance_Create(m_sprite);
+        m_record = SkeletonState_NewInstance(m_sprite);
+        m_other = SkeletonState_NewInstance(m_sprite);
     }
     void TearDown() override
     {

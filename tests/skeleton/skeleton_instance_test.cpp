@@ -303,7 +303,7 @@ TEST_F(SkeletonInstances, KeyedEventsReachScriptsOnlyWhileAnInstanceIsDrawn)
     EXPECT_EQ(g_EventDataMap, -1);
 
     // A temporary record posed outside any draw raises nothing.
-    SkeletonInstance* temporary = SkeletonInstance_Create(Sprite_Data(m_sprite)->m_skeleton);
+    SkeletonInstance* temporary = SkeletonState_NewInstance(Sprite_Data(m_sprite)->m_skeleton);
     SkeletonInstance_Update(temporary, nullptr, nullptr, 24, 0, 0, 1, 1, 0);
     SkeletonInstance_Delete(temporary);
     EXPECT_EQ(seen.size(), 3u);
