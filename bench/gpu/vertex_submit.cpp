@@ -10,6 +10,7 @@
 #include "core/rvalue.h"
 #include "gpu/default_shaders.h"
 #include "gpu/gl_api.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"
 #include "gpu/shader_manager.h"
 #include "gpu/vertex_buffer.h"

@@ -8,6 +8,7 @@
 #include "data/builtin_result.h"
 #include "gpu/buffer_gpu_builtins.h"
 #include "gpu/gl_texture.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/read_back.h"
 #include "gpu/surface.h"
 #include "gpu/texture_page.h"

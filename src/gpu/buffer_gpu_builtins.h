@@ -15,6 +15,3 @@ BUFFER_GPU_BUILTIN(F_BufferCopyFromVertexBuffer);
 
 #undef BUFFER_GPU_BUILTIN
 
-// buffer_get_surface to buffer_copy_from_vertex_buffer: the buffer family's rows between
-// buffer_get_address and buffer_compress.
-void BufferGpu_RegisterFunctions();

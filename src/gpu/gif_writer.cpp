@@ -15,6 +15,7 @@
 #include "data/buffer_table.h"
 #include "data/builtin_result.h"
 #include "gpu/gif_quantise.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/read_back.h"
 #include "gpu/surface.h"
 #include "gpu/texture_page.h"

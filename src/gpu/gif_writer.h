@@ -14,9 +14,6 @@ struct GifTable {
 
 extern GifTable g_GifTable;
 
-// Every GIF never saved is closed with its buffer, and the table emptied.
-void Gif_FreeAll();
-
 // The fixed 256-colour palette index of a colour: 3 bits of red, 3 of green, 2 of blue.
 inline int32_t Gif_FixedIndex(int32_t red, int32_t green, int32_t blue)
 {
@@ -32,5 +29,3 @@ GIF_BUILTIN(F_GifSaveBuffer);
 
 #undef GIF_BUILTIN
 
-// The GIF rows of the "Misc.." family, after the debug rows; game files of major version 1 get none.
-void Gif_RegisterFunctions();

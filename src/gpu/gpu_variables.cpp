@@ -1,6 +1,6 @@
 // The graphics back end's builtin variables: the application surface and the fixed display values.
-#include "gpu/gpu_variables.h"
 
+#include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"

@@ -9,6 +9,7 @@
 #include "core/support.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/gpu_state_builtins.h"
 #include "gpu/lights.h"
 #include "gpu/script_matrix.h"

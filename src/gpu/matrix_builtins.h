@@ -25,5 +25,3 @@ bool Frustum_TestSphere(float x, float y, float z, float radius);
 
 // Base identity, top 0.
 void MatrixStack_Clear();
-// The matrix family's rows; ends by setting the matrix stack's base to identity.
-void GPU_RegisterFunctions();

@@ -9,6 +9,7 @@
 #include "core/string_record.h"
 #include "gpu/batch.h"
 #include "gpu/gl_texture.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"
 #include "gpu/shader.h"
 #include "gpu/texture_entry_registry.h"

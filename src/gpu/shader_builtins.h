@@ -3,7 +3,6 @@
 
 struct RValue;
 
-void Shader_RegisterFunctions();
 // The direct calls of compiled code: the handle and up to four values, as shader_set_uniform_i and
 // shader_set_uniform_f take them.
 void F_ShaderSetUniformI(int argc, RValue* values);

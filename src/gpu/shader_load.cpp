@@ -1,9 +1,9 @@
 // The shader table's "SHDR" chunk reader.
-#include "gpu/shader_load.h"
 
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "format/game_reader.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/shader.h"
 
 static bool SHDR_Word(GameReader* r, int64_t record, int64_t word, uint32_t* out)

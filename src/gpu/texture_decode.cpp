@@ -10,6 +10,7 @@
 #include "core/memory_manager.h"
 #include "core/mutex.h"
 #include "core/thread.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/png_decode.h"
 
 namespace {

@@ -14,9 +14,3 @@ void TextureDecode_Start(const uint8_t* const* images, const int64_t* sizes, int
 // with PNG_FreeDecoded.
 uint8_t* TextureDecode_Take(const uint8_t* data, int64_t size, int32_t* width, int32_t* height, bool allowScale);
 
-// Once the first frame is shown, images that no page asked for are freed, and those not yet decoded are
-// not decoded: a page drawn later decodes on the main thread. Nothing after the first call.
-void TextureDecode_FrameShown();
-
-// Stops and joins the workers and frees every decoded image no page took; before the game file goes.
-void TextureDecode_Stop();

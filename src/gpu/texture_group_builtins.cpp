@@ -1,5 +1,4 @@
 // The texture-page and texture-group builtins.
-#include "gpu/texture_group_builtins.h"
 
 #include "core/argument_getters.h"
 #include "core/array.h"
@@ -7,6 +6,7 @@
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "gpu/gl_texture.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/texture_group.h"
 #include "gpu/texture_messages.h"
 #include "gpu/texture_page.h"

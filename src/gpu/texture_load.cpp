@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/gl_texture.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/texture_decode.h"
 #include "gpu/texture_entry_registry.h"
 #include "gpu/texture_group.h"

@@ -52,7 +52,6 @@ VertexBuffer* VertexBuffer_Get(int32_t index);
 // A zero-filled buffer of that many bytes in the lowest empty slot; -1 above VERTEX_BUFFER_MAX_BYTES.
 int32_t VertexBuffer_Create(uint64_t bytes);
 bool VertexBuffer_Delete(int32_t index);
-void VertexBuffer_DeleteAll();
 // Makes room for `bytes` more at the cursor: capacity += capacity / 2 + step until it holds them.
 // False (nothing changes) when that would pass VERTEX_BUFFER_MAX_BYTES.
 bool VertexBuffer_Grow(VertexBuffer* buffer, uint64_t bytes, uint64_t step);
@@ -67,9 +66,6 @@ int32_t VertexBuffer_ChunkVertices(int32_t kind, int32_t stride);
 bool VertexBuffer_Submit(VertexBuffer* buffer, int32_t kind, GLTexture* texture);
 // Deletes the GL buffer of every vertex buffer.
 void VertexBuffer_ReleaseAllGL();
-// Installs the validating writers (true) or the release writers through the builtin table.
-void VertexBuffer_SetReleaseMode(bool validating);
-void VertexBuffer_RegisterFunctions();
 
 // Direct forms for compiled code: begin and end check as the builtins do; the writers append as the
 // release writers, and do nothing for an index outside the table or a buffer without an open build.

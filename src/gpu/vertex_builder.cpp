@@ -6,6 +6,7 @@
 #include "core/argument_getters.h"
 #include "core/console.h"
 #include "core/rvalue.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/texture_entry_registry.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/vertex_buffer_copy.h"

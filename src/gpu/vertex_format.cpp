@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gpu/gl_api.h"
+#include "gpu/gpu_setup.h"
 
 #include "core/argument_getters.h"
 #include "core/memory_manager.h"

@@ -50,8 +50,6 @@ int32_t VertexFormat_TypeSize(int32_t type);
 // wrap sets no limit. For a big-endian host, whose vertex data must be little-endian in buffers.
 void VertexFormat_SwapEndian(const VertexFormat* format, uint8_t* data, int32_t count, int32_t start, int32_t size,
     bool wrap);
-// Flushes the batch and frees every format; ids keep counting.
-void VertexFormat_FreeAll();
 // The builder forgets a format under construction, for a fresh start.
 void VertexFormat_ResetBuilder();
 int32_t VertexFormat_Count();
@@ -65,4 +63,3 @@ void F_VertexFormatAddColour(RValue& result, CInstance* self, CInstance* other, 
 void F_VertexFormatAddNormal(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_VertexFormatAddTexcoord(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_VertexFormatAddCustom(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void VertexFormat_RegisterFunctions();

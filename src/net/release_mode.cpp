@@ -2,7 +2,7 @@
 #include "net/release_mode.h"
 
 #include "data/ds_direct.h"
-#include "gpu/vertex_buffer.h"
+#include "gpu/gpu_setup.h"
 
 void Runner_SetReleaseMode(bool checks)
 {

@@ -9,7 +9,7 @@
 #include "core/run_switches.h"
 #include "draw/font_builtins.h"
 #include "draw/sprite_builtins.h"
-#include "gpu/texture_group_builtins.h"
+#include "gpu/gpu_setup.h"
 #include "instance/object_builtins.h"
 #include "instance/path_builtins.h"
 #include "room/room_builtins.h"

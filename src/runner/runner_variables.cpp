@@ -7,7 +7,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/support.h"
-#include "gpu/gpu_variables.h"
+#include "gpu/gpu_setup.h"
 #include "instance/instance_variables.h"
 #include "net/platform_variables.h"
 #include "os/save_prefix.h"

@@ -22,6 +22,7 @@
 #include "data/builtin_registration.h"
 #include "ds_builtin_call.h"
 #include "gpu/buffer_gpu_builtins.h"
+#include "gpu/gpu_setup.h"
 #include "script/builtin_table.h"
 #include "support/scratch_home.h"
 #include "support/script_values.h"

@@ -10,6 +10,7 @@
 #include "gpu/batch.h"
 #include "gpu/default_shaders.h"
 #include "gpu/gl_texture.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/overlay_record.h"
 #include "gpu/graphics.h"
 #include "gpu/shader_manager.h"

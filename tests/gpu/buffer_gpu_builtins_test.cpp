@@ -12,6 +12,7 @@
 #include "data/builtin_registration.h"
 #include "gpu/batch.h"
 #include "gpu/buffer_gpu_builtins.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/surface.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/vertex_format.h"

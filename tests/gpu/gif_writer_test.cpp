@@ -12,6 +12,7 @@
 #include "data/buffer_table.h"
 #include "gpu/gif_quantise.h"
 #include "gpu/gif_writer.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/surface.h"
 #include "support/scratch_home.h"
 #include "support/builtin_calls.h"

@@ -16,6 +16,7 @@
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "gpu/batch.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
 #include "gpu/matrix_builtins.h"

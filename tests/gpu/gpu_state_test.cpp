@@ -10,6 +10,7 @@
 #include "gpu/gl_api.h"
 #include "gpu/gl_state.h"
 #include "gpu/gl_texture.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"
 #include "gpu/render_target.h"
 #include "camera_support.h"

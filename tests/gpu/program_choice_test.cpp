@@ -10,6 +10,7 @@
 #include "gpu/gl_api.h"
 #include "gpu/batch.h"
 #include "gpu/default_shaders.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"
 #include "gpu/lights.h"
 #include "gpu/shader_manager.h"

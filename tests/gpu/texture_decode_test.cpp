@@ -13,6 +13,7 @@
 #include "core/memory_manager.h"
 #include "core/thread.h"
 #include "gpu/gl_texture.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/png_decode.h"
 #include "gpu/texture_decode.h"
 #include "gpu/texture_scale.h"

@@ -13,6 +13,7 @@
 #include "data/buffer_table.h"
 #include "gpu/batch.h"
 #include "gpu/gl_api.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/vertex_format.h"

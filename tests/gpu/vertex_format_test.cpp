@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gpu/gl_api.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/vertex_format.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"

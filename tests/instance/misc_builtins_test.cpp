@@ -16,6 +16,7 @@
 #include "instance/variable_builtins.h"
 #include "extension/external_call_builtins.h"
 #include "gpu/gif_writer.h"
+#include "gpu/gpu_setup.h"
 #include "os/frame_timer.h"
 #include "platform/platform_builtins.h"
 #include "runner/run_state.h"

@@ -1,6 +1,0 @@
-// The shader table's reader of the "SHDR" chunk.
-#pragma once
-
-struct GameReader;
-
-bool SHDR_Load(GameReader* reader);
