@@ -9,13 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include "core/rvalue.h"
-#include "gpu/draw_colour.h"
+#include "gpu/batch.h"
 #include "draw/draw_shapes.h"
 #include "draw/graphics_registration.h"
-#include "gpu/batch.h"
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"
-#include "gpu/transform.h"
 #include "platform/window.h"
 #include "ratio_reporter.h"
 #include "script/builtin_call.h"

@@ -9,14 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include "draw/sprite_record.h"
-#include "gpu/draw_colour.h"
+#include "gpu/batch.h"
 #include "sprite/sprite.h"
 #include "draw/vector_shapes.h"
 #include "gamedata/gamedata_vector.h"
-#include "gpu/batch.h"
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"
-#include "gpu/transform.h"
 #include "platform/window.h"
 #include "ratio_reporter.h"
 

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 #include "ratio_reporter.h"
 #include "room_record/room.h"
 

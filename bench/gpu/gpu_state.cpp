@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "gpu/gpu_state.h"
+#include "gpu/graphics.h"
 #include "ratio_reporter.h"
 
 // 36 render and 80 sampler words: the requested block a push saves.

@@ -5,9 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "gpu/draw_colour.h"
+#include "gpu/batch.h"
 #include "gpu/graphics.h"
-#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "hand_submit.h"
 #include "platform/window.h"

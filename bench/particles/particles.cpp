@@ -12,7 +12,6 @@
 #include "gpu/batch.h"
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"
-#include "gpu/transform.h"
 #include "particles/particle_shapes.h"
 #include "particles/particle_system.h"
 #include "platform/window.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "data/stream.h"
-#include "gpu/bitmap32.h"
+#include "gpu/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "data/stream.h"
-#include "gpu/image_bitmap.h"
+#include "gpu/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

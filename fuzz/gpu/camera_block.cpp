@@ -6,7 +6,6 @@
 
 #include "data/buffer.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 
 static int32_t LiveCameras()
 {

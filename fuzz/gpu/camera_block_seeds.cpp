@@ -6,7 +6,6 @@
 #include "core/rvalue.h"
 #include "data/buffer.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 
 static bool Save(const std::string& path)
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/memory_manager.h"
-#include "gpu/image_decode.h"
+#include "gpu/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

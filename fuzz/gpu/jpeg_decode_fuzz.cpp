@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/memory_manager.h"
-#include "gpu/image_decode.h"
+#include "gpu/image.h"
 #include "script/runtime_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gpu/gl_texture.h"
-#include "gpu/png_decode.h"
-#include "gpu/texture_scale.h"
+#include "gpu/image.h"
+#include "gpu/texture_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -12,7 +12,7 @@
 #include "core/value_convert.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
-#include "gpu/camera_manager.h"
+#include "gpu/camera.h"
 #include "os/load_save.h"
 #include "room/room_operations.h"
 #include "room_record/room.h"

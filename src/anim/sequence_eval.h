@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gpu/matrix.h"
+#include "gpu/batch.h"
 
 class CRoom;
 class CSequence;

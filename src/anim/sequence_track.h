@@ -5,7 +5,7 @@
 
 #include "anim/anim_curve.h"
 #include "anim/sequence_keys.h"
-#include "gpu/matrix.h"
+#include "gpu/batch.h"
 
 class CAnimCurve;
 struct TrackEvalNode;

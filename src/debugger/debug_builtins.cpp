@@ -20,7 +20,7 @@
 #include "draw/font.h"
 #include "format/game_file.h"
 #include "format/game_header.h"
-#include "gpu/surface.h"
+#include "gpu/graphics.h"
 #include "instance/motion_grid.h"
 #include "instance/path_table.h"
 #include "particles/particle_system.h"

@@ -20,8 +20,6 @@
 #include "data/ds_tables.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
-#include "gpu/read_back.h"
-#include "gpu/surface.h"
 #include "gpu/texture_page.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"

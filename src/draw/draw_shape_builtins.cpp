@@ -9,9 +9,9 @@
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "draw/draw_shapes.h"
-#include "gpu/draw_colour.h"
-#include "gpu/read_back.h"
-#include "gpu/view_table.h"
+#include "gpu/batch.h"
+#include "gpu/camera.h"
+#include "gpu/graphics.h"
 #include "instance/path_table.h"
 #include "script/runtime_error.h"
 

@@ -6,9 +6,7 @@
 
 #include "core/colour.h"
 #include "gpu/batch.h"
-#include "gpu/draw_colour.h"
 #include "gpu/graphics.h"
-#include "gpu/transform.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "draw/font.h"
 #include "draw/text_layout.h"
-#include "gpu/draw_colour.h"
+#include "gpu/batch.h"
 
 void Draw_ResetState()
 {

@@ -1,10 +1,10 @@
 // Program data made at build time from a TrueType face (tools/fontdata): the "builtin" font record, beside
-// the embedded image table and the "debug" sheet's glyph table of gpu/embedded_image.h.
+// the embedded image table and the "debug" sheet's glyph table of gpu/texture_page.h.
 #pragma once
 #include <cstdint>
 
 #include "draw/font.h"
-#include "gpu/embedded_image.h"
+#include "gpu/texture_page.h"
 
 struct BuiltinFontGlyph {
     CFontGlyph glyph;

@@ -6,8 +6,7 @@
 #include "core/run_switches.h"
 #include "draw/embedded_data.h"
 #include "draw/font.h"
-#include "gpu/texture_draw.h"
-#include "gpu/texture_entry_registry.h"
+#include "gpu/batch.h"
 #include "gpu/texture_page.h"
 
 namespace {

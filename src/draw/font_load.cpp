@@ -8,7 +8,7 @@
 #include "draw/font.h"
 #include "format/game_header.h"
 #include "format/game_reader.h"
-#include "gpu/texture_draw.h"
+#include "gpu/batch.h"
 
 namespace {
 

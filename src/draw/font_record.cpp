@@ -11,7 +11,6 @@
 #include "draw/font.h"
 #include "gpu/batch.h"
 #include "gpu/overlay_record.h"
-#include "gpu/texture_entry_registry.h"
 #include "gpu/texture_page.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/utf8.h"
 #include "draw/font.h"
 #include "draw/sprite_record.h"
-#include "gpu/texture_draw.h"
+#include "gpu/batch.h"
 #include "sprite/sprite_table.h"
 
 namespace {

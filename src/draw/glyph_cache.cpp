@@ -9,7 +9,6 @@
 #include "core/memory_manager.h"
 #include "draw/font.h"
 #include "gpu/batch.h"
-#include "gpu/gl_texture.h"
 #include "gpu/texture_page.h"
 
 namespace {

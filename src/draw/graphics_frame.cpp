@@ -5,8 +5,8 @@
 
 #include "draw/debug_overlay.h"
 #include "gpu/batch.h"
-#include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
+#include "gpu/texture_page.h"
 #include "platform/window.h"
 #include "script/profiler.h"
 

@@ -9,7 +9,7 @@
 #include "draw/skeleton_builtins.h"
 #include "draw/surface_builtins.h"
 #include "draw/texture_builtins.h"
-#include "gpu/primitive_builder.h"
+#include "gpu/batch.h"
 #include "script/builtin_table.h"
 
 namespace {

@@ -12,9 +12,7 @@
 #include "core/support.h"
 #include "core/value_convert.h"
 #include "gpu/batch.h"
-#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
-#include "gpu/transform.h"
 #include "script/runtime_error.h"
 #include "sprite/sprite.h"
 

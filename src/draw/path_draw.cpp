@@ -2,8 +2,6 @@
 #include <cmath>
 
 #include "gpu/batch.h"
-#include "gpu/draw_colour.h"
-#include "gpu/transform.h"
 #include "instance/path_table.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "draw/skeleton_custom_attachment.h"
 
 #include "core/console.h"
-#include "gpu/texture_draw.h"
+#include "gpu/batch.h"
 #include "gpu/texture_page.h"
 #include "skeleton/skeleton_animation.h"
 #include "sprite/sprite.h"

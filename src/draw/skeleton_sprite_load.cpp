@@ -7,7 +7,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "gpu/png_decode.h"
+#include "gpu/image.h"
 #include "gpu/texture_page.h"
 #include "os/load_save.h"
 #include "skeleton/skeleton_clipping.h"

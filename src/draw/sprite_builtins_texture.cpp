@@ -9,8 +9,6 @@
 #include "draw/sprite_builtins.h"
 #include "draw/sprite_record.h"
 #include "gpu/batch.h"
-#include "gpu/gl_texture.h"
-#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
 #include "script/runtime_error.h"
 #include "skeleton/skeleton_sprite.h"

@@ -13,7 +13,7 @@
 #include "draw/vector_shapes.h"
 #include "format/game_format.h"
 #include "format/game_reader.h"
-#include "gpu/texture_draw.h"
+#include "gpu/batch.h"
 #include "skeleton/skeleton_errors.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite_table.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "gpu/bitmap32.h"
-#include "gpu/texture_draw.h"
+#include "gpu/image.h"
+#include "gpu/batch.h"
 #include "draw/sprite_masks.h"
 #include "sprite/sprite.h"
 

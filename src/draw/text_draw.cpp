@@ -10,11 +10,8 @@
 #include "draw/font.h"
 #include "draw/text_layout.h"
 #include "gpu/batch.h"
-#include "gpu/draw_colour.h"
 #include "gpu/overlay_record.h"
-#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
-#include "gpu/transform.h"
 #include "sprite/sprite_table.h"
 
 namespace {

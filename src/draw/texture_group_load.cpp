@@ -7,8 +7,7 @@
 
 #include "core/memory_manager.h"
 #include "format/game_reader.h"
-#include "gpu/texture_group.h"
-#include "gpu/texture_load.h"
+#include "gpu/texture_page.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"

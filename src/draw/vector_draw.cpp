@@ -8,14 +8,8 @@
 #include "draw/display_window_builtins.h"
 #include "draw/vector_shapes.h"
 #include "gpu/batch.h"
-#include "gpu/gl_texture.h"
-#include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
-#include "gpu/matrix.h"
-#include "gpu/shader.h"
-#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
-#include "gpu/transform.h"
 #include "sprite/sprite.h"
 
 namespace {

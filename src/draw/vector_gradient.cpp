@@ -7,8 +7,7 @@
 
 #include "core/memory_manager.h"
 #include "draw/vector_shapes.h"
-#include "gpu/image_decode.h"
-#include "gpu/png_decode.h"
+#include "gpu/image.h"
 #include "gpu/texture_page.h"
 #include "script/runtime_error.h"
 

@@ -3,8 +3,7 @@
 
 #include "draw/debug_overlay.h"
 #include "gpu/batch.h"
-#include "gpu/gui_matrix.h"
-#include "gpu/view_table.h"
+#include "gpu/camera.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
 

@@ -7,11 +7,9 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "gpu/gl_texture.h"
-#include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
-#include "gpu/shader.h"
 #include "gpu/shader_manager.h"
+#include "gpu/texture_page.h"
 #include "gpu/vertex_format.h"
 
 constexpr int32_t MAX_VERTS = 16384;

@@ -1,12 +1,11 @@
 // CBitmap32: constructors, gradients, background removal and edge passes, resize, bounds, stream form.
-#include "gpu/bitmap32.h"
+#include "gpu/image.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "core/memory_manager.h"
 #include "data/stream.h"
-#include "gpu/image_bitmap.h"
 
 static constexpr uint32_t BITMAP_OPAQUE = 0xFF000000u;
 static constexpr uint32_t BITMAP_TRANSPARENT_MAX = 0x00FFFFFFu; // a word at or below has alpha 0

@@ -3,8 +3,7 @@
 
 #include <cmath>
 
-#include "gpu/camera_manager.h"
-#include "gpu/transform.h"
+#include "gpu/batch.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"

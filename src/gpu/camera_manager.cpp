@@ -1,10 +1,9 @@
 // The camera manager's list of cameras by id, its fixed slots and the room's camera life cycle.
-#include "gpu/camera_manager.h"
+#include "gpu/camera.h"
 
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "gpu/camera.h"
 #include "instance/instance.h"
 #include "room_record/room.h"
 

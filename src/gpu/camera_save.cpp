@@ -5,7 +5,6 @@
 #include "core/memory_manager.h"
 #include "data/buffer.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 
 static void CameraSave_Int(IBuffer* buffer, int32_t v)
 {

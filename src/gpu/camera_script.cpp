@@ -6,7 +6,6 @@
 #include "core/gc.h"
 #include "format/game_header.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 #include "instance/instance.h"
 #include "object/js_call.h"
 #include "script/event_state.h"

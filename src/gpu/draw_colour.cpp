@@ -1,13 +1,10 @@
 // The draw state: one colour and alpha for every untinted drawing call, and clearing the target.
-#include "gpu/draw_colour.h"
+#include "gpu/batch.h"
 
 #include <cmath>
 
 #include "core/colour.h"
-#include "gpu/batch.h"
-#include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
-#include "gpu/surface.h"
 #include "gpu/texture_page.h"
 
 uint32_t g_DefaultDrawColour = 0xFFFFFF;

@@ -1,8 +1,7 @@
 // The embedded image table: particle shapes, the glyph sheet of the "debug" font and two PNG images.
 #include <cstring>
 
-#include "gpu/embedded_image.h"
-#include "gpu/gl_texture.h"
+#include "gpu/texture_page.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // GIF decoding over giflib: every record read to the trailer, the first image placed on the logical
 // screen with its colour map. Records are read one by one so that no image larger than the cap is allocated.
-#include "gpu/image_decode.h"
+#include "gpu/image.h"
 
 #include <cstring>
 

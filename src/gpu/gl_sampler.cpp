@@ -3,10 +3,8 @@
 #include <cstring>
 
 #include "gpu/gl_api.h"
-#include "gpu/gl_state.h"
-#include "gpu/gl_texture.h"
-#include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
+#include "gpu/texture_page.h"
 
 static float BitsFloat(uint32_t bits)
 {

@@ -1,11 +1,11 @@
 // Sending single render and sampler states to OpenGL, with the value encodings and the mirror.
-#include "gpu/gl_state.h"
+#include "gpu/graphics.h"
 
 #include <cstring>
 
+#include "gpu/batch.h"
 #include "gpu/gl_api.h"
-#include "gpu/gl_texture.h"
-#include "gpu/transform.h"
+#include "gpu/texture_page.h"
 
 GLStateMirror g_GLMirror;
 GLStateCalls g_GLStateCalls;

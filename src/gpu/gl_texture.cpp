@@ -1,6 +1,6 @@
 // GL texture records: creation, lazy upload from PNG, raw or PVR sources and kept pixels, mipmaps,
 // render-target framebuffers, binding to sampler stages, release and the default texture.
-#include "gpu/gl_texture.h"
+#include "gpu/texture_page.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -8,11 +8,9 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/gl_api.h"
-#include "gpu/gl_state.h"
-#include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
+#include "gpu/image.h"
 #include "gpu/overlay_record.h"
-#include "gpu/png_decode.h"
 #include "gpu/render_target.h"
 #include "gpu/texture_decode.h"
 #include "gpu/texture_messages.h"

@@ -4,10 +4,10 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/gl_api.h"
-#include "gpu/gl_texture.h"
 #include "gpu/gl_texture_mips.h"
+#include "gpu/image.h"
 #include "gpu/image_scale.h"
-#include "gpu/png_decode.h"
+#include "gpu/texture_page.h"
 
 void GLTexture_BuildMips(GLTexture* t, int32_t width, int32_t height, int32_t bytesPerTexel, const uint8_t* texels)
 {

@@ -1,14 +1,12 @@
 // The render-state block: dirty-marking setters, the state stack, the flush to GL and the switches.
-#include "gpu/gpu_state.h"
+#include "gpu/graphics.h"
 
 #include <cstring>
 
 #include "core/console.h"
 #include "data/buffer.h"
-#include "gpu/gl_state.h"
-#include "gpu/gl_texture.h"
-#include "gpu/graphics.h"
-#include "gpu/transform.h"
+#include "gpu/batch.h"
+#include "gpu/texture_page.h"
 
 GPUState g_GPUState;
 

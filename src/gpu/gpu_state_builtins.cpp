@@ -14,7 +14,7 @@
 #include "data/ds_map.h"
 #include "data/ds_mutex.h"
 #include "data/ds_tables.h"
-#include "gpu/gpu_state.h"
+#include "gpu/graphics.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

@@ -15,16 +15,11 @@
 #include "data/ds_native.h"
 #include "gpu/default_shaders.h"
 #include "gpu/gl_info.h"
-#include "gpu/gl_state.h"
-#include "gpu/gl_texture.h"
-#include "gpu/render_target.h"
-#include "gpu/shader.h"
-#include "gpu/shader_manager.h"
-#include "gpu/surface.h"
 #include "gpu/texture_page.h"
+#include "gpu/render_target.h"
+#include "gpu/shader_manager.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/overlay_record.h"
-#include "gpu/window_size.h"
 #include "script/profiler.h"
 
 // The header's option bits read at start-up.

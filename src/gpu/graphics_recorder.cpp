@@ -8,11 +8,8 @@
 #include "core/memory_manager.h"
 #include "gpu/batch.h"
 #include "gpu/gl_api.h"
-#include "gpu/gl_texture.h"
-#include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
-#include "gpu/shader.h"
-#include "gpu/transform.h"
+#include "gpu/texture_page.h"
 
 constexpr int32_t RECORDER_MEMORY_CHUNK = 1000000;
 

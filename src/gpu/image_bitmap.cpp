@@ -1,12 +1,11 @@
 // TBitmap: BMP blocks read from streams (bounds checked against the block), scan lines and assignment.
-#include "gpu/image_bitmap.h"
+#include "gpu/image.h"
 
 #include <cstring>
 #include <new>
 
 #include "core/memory_manager.h"
 #include "data/stream.h"
-#include "gpu/image_decode.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // JPEG decoding over libjpeg: a memory source that never reads past its block and an error exit that
 // jumps back here, so the decoder is torn down and the error raised from this frame, not libjpeg's.
-#include "gpu/image_decode.h"
+#include "gpu/image.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "core/support.h"
-#include "gpu/gpu_state.h"
+#include "gpu/graphics.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

@@ -1,5 +1,5 @@
 // Matrix products, inversion and the builders of rotations, look-at and projections.
-#include "gpu/matrix.h"
+#include "gpu/batch.h"
 
 #include <xmmintrin.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gpu/matrix.h"
+#include "gpu/batch.h"
 
 constexpr int32_t MATRIX_STACK_SIZE = 51;
 

@@ -3,9 +3,8 @@
 
 #include <cstring>
 
-#include "gpu/embedded_image.h"
-#include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
+#include "gpu/texture_page.h"
 #include "os/timing.h"
 
 DebugOverlayState g_DebugOverlay;

@@ -1,5 +1,5 @@
 // PNG decoding over libpng: signature check, read from memory, transformations to 8-bit RGBA, halving.
-#include "gpu/png_decode.h"
+#include "gpu/image.h"
 
 #include <png.h>
 
@@ -8,9 +8,8 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "gpu/gl_texture.h"
 #include "gpu/image_scale.h"
-#include "gpu/texture_scale.h"
+#include "gpu/texture_page.h"
 
 struct PNGReader {
     bool error;

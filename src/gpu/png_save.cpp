@@ -1,8 +1,7 @@
 // PNG files of RGBA texels in the save area.
-#include "gpu/png_save.h"
+#include "gpu/image.h"
 
 #include "core/memory_manager.h"
-#include "gpu/png_write.h"
 #include "os/load_save.h"
 
 bool Graphics_SavePNG(const char* name, const uint8_t* texels, int32_t width, int32_t height)

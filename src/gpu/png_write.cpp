@@ -1,5 +1,5 @@
 // Encoding 8-bit RGBA rows as PNG with libpng, written to a file or kept in memory.
-#include "gpu/png_write.h"
+#include "gpu/image.h"
 
 #include <png.h>
 
@@ -8,7 +8,6 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "gpu/bitmap32.h"
 
 namespace {
 struct PngWriteState {

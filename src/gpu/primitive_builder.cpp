@@ -1,17 +1,12 @@
 // The 2-D primitive builder: a fixed list in the batch's own textured layout, copied in one reservation.
-#include "gpu/primitive_builder.h"
+#include "gpu/batch.h"
 
 #include <cstring>
 
 #include "core/argument_getters.h"
 #include "core/colour.h"
 #include "core/rvalue.h"
-#include "gpu/draw_colour.h"
-#include "gpu/gl_texture.h"
-#include "gpu/texture_draw.h"
-#include "gpu/texture_entry_registry.h"
 #include "gpu/texture_page.h"
-#include "gpu/transform.h"
 #include "script/runtime_error.h"
 
 static PrimitiveBuilder s_Builder = {0, 0, -1, nullptr, 1, 1, {}};

@@ -7,11 +7,7 @@
 
 #include "core/colour.h"
 #include "gpu/batch.h"
-#include "gpu/draw_colour.h"
-#include "gpu/gl_texture.h"
-#include "gpu/gpu_state.h"
-#include "gpu/texture_draw.h"
-#include "gpu/texture_entry_registry.h"
+#include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 
 static PrimitiveBuilder3D s_Builder3D = {0, 0, 0, -1, nullptr, 1, 1, nullptr, {}};

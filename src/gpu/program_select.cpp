@@ -5,11 +5,9 @@
 #include "gpu/gl_api.h"
 
 #include "gpu/default_shaders.h"
-#include "gpu/gl_state.h"
+#include "gpu/graphics.h"
 #include "gpu/lights.h"
-#include "gpu/shader.h"
 #include "gpu/shader_manager.h"
-#include "gpu/transform.h"
 #include "gpu/vertex_format.h"
 
 constexpr int32_t MAX_ENABLED_ATTRIBUTES = 40;

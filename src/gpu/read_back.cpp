@@ -1,20 +1,15 @@
 // Read-back of the window and of textures, texel writes and region copies.
-#include "gpu/read_back.h"
+#include "gpu/graphics.h"
 
 #include <cstring>
 
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/batch.h"
-#include "gpu/bitmap32.h"
 #include "gpu/gl_api.h"
-#include "gpu/gl_texture.h"
-#include "gpu/graphics.h"
-#include "gpu/png_decode.h"
+#include "gpu/image.h"
 #include "gpu/render_target.h"
-#include "gpu/texture_draw.h"
-#include "gpu/texture_scale.h"
-#include "gpu/transform.h"
+#include "gpu/texture_page.h"
 
 static const char* s_framebufferFile = "";
 static int32_t s_framebufferLine;

@@ -2,10 +2,10 @@
 #include "gpu/render_target.h"
 
 #include "core/console.h"
+#include "gpu/batch.h"
 #include "gpu/gl_api.h"
-#include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
-#include "gpu/transform.h"
+#include "gpu/texture_page.h"
 
 RenderTargetStack g_RenderTargets = {{}, 0, false, 1, 0, -1, -1, {}, 0};
 

@@ -1,15 +1,12 @@
 // The state room drawing shares with the graphics back end, the GUI set-up and pointing cameras at areas.
-#include "gpu/room_draw_state.h"
+#include "gpu/camera.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "core/float_int.h"
 #include "core/comparison_epsilon.h"
-#include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
-#include "gpu/view_table.h"
-#include "gpu/window_size.h"
 #include "core/run_state.h"
 
 AppSurfaceState g_AppSurfaceState = {0, 0, true, true};

@@ -1,5 +1,5 @@
 // Script matrices: arrays of 16 numbers read into and made from Matrix values.
-#include "gpu/script_matrix.h"
+#include "gpu/camera.h"
 
 #include "core/array.h"
 #include "core/rvalue.h"

@@ -1,5 +1,5 @@
 // The shader table, shader selection and the uniform setters over the current shader's program.
-#include "gpu/shader.h"
+#include "gpu/graphics.h"
 
 #include "gpu/gl_api.h"
 
@@ -8,10 +8,8 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/batch.h"
-#include "gpu/graphics.h"
 #include "gpu/lights.h"
 #include "gpu/shader_manager.h"
-#include "gpu/transform.h"
 #include "script/runtime_error.h"
 
 ShaderTable g_Shaders;

@@ -8,13 +8,9 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "gpu/batch.h"
-#include "gpu/gl_texture.h"
 #include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"
-#include "gpu/shader.h"
-#include "gpu/texture_entry_registry.h"
 #include "gpu/texture_page.h"
-#include "gpu/transform.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

@@ -4,7 +4,7 @@
 #include "core/memory_manager.h"
 #include "format/game_reader.h"
 #include "gpu/gpu_setup.h"
-#include "gpu/shader.h"
+#include "gpu/graphics.h"
 
 static bool SHDR_Word(GameReader* r, int64_t record, int64_t word, uint32_t* out)
 {

@@ -9,8 +9,8 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/batch.h"
-#include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
+#include "gpu/texture_page.h"
 
 ShaderManager g_ShaderManager = {nullptr, 0, -1, -1, false, 0};
 UniformCalls g_UniformCalls;

@@ -1,5 +1,5 @@
 // The surface table, surface targets and the surface stack.
-#include "gpu/surface.h"
+#include "gpu/graphics.h"
 
 #include <cstring>
 
@@ -8,17 +8,10 @@
 #include "core/run_switches.h"
 #include "gpu/batch.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 #include "gpu/gl_api.h"
-#include "gpu/gl_texture.h"
-#include "gpu/gpu_state.h"
-#include "gpu/graphics.h"
-#include "gpu/image_bitmap.h"
-#include "gpu/read_back.h"
-#include "gpu/render_target.h"
-#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
-#include "gpu/room_draw_state.h"
+#include "gpu/image.h"
+#include "gpu/render_target.h"
 #include "script/runtime_error.h"
 
 SurfaceState g_Surfaces;

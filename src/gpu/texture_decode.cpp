@@ -11,7 +11,7 @@
 #include "core/mutex.h"
 #include "core/thread.h"
 #include "gpu/gpu_setup.h"
-#include "gpu/png_decode.h"
+#include "gpu/image.h"
 
 namespace {
 

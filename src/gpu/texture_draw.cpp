@@ -1,16 +1,12 @@
 // Whole pages and entries as six-vertex quads of the batch.
-#include "gpu/texture_draw.h"
+#include "gpu/batch.h"
 
 #include <cmath>
 
 #include "core/console.h"
-#include "gpu/draw_colour.h"
 #include "format/game_format.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
-#include "gpu/batch.h"
 #include "gpu/texture_page.h"
-#include "gpu/transform.h"
 #include "gpu/vertex_format.h"
 
 namespace {

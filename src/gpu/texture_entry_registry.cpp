@@ -1,12 +1,11 @@
 // Known texture-page entries: a sorted table of addresses, so a script number is never taken for one.
-#include "gpu/texture_entry_registry.h"
+#include "gpu/texture_page.h"
 
 #include <cstring>
 
 #include "core/memory_manager.h"
 #include "format/game_reader.h"
-#include "gpu/texture_draw.h"
-#include "gpu/texture_page.h"
+#include "gpu/batch.h"
 
 constexpr int64_t TPAG_ITEM_SIZE = 22;
 

@@ -1,12 +1,11 @@
 // The texture-group and embedded-entry tables, searched in chunk order; the embedded entries are read from
 // their chunk here, the groups in draw/, beside the sprites they list.
-#include "gpu/texture_group.h"
+#include "gpu/texture_page.h"
 
 #include <cstring>
 
 #include "core/memory_manager.h"
 #include "format/game_reader.h"
-#include "gpu/texture_load.h"
 
 TextureGroupTable g_TextureGroups;
 EmbeddedTPETable g_EmbeddedTPEs;

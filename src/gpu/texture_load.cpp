@@ -1,16 +1,12 @@
 // Texture pages from the TXTR chunk and the TPAG items' page fields turned into page ids.
-#include "gpu/texture_load.h"
+#include "gpu/texture_page.h"
 
 #include <cstring>
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "gpu/gl_texture.h"
 #include "gpu/gpu_setup.h"
 #include "gpu/texture_decode.h"
-#include "gpu/texture_entry_registry.h"
-#include "gpu/texture_group.h"
-#include "gpu/texture_page.h"
 #include "format/game_format.h"
 #include "format/game_reader.h"
 

@@ -2,8 +2,7 @@
 #include "gpu/texture_messages.h"
 
 #include "core/console.h"
-#include "gpu/gl_texture.h"
-#include "gpu/texture_group.h"
+#include "gpu/texture_page.h"
 
 int32_t g_TextureDebugLevel;
 

@@ -4,12 +4,9 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "gpu/bitmap32.h"
-#include "gpu/gl_texture.h"
-#include "gpu/image_bitmap.h"
-#include "gpu/shader.h"
+#include "gpu/graphics.h"
+#include "gpu/image.h"
 #include "gpu/shader_manager.h"
-#include "gpu/surface.h"
 
 TexturePageTable g_TexturePages;
 

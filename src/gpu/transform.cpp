@@ -1,15 +1,12 @@
 // The matrix store, the view and projection of a room area, the visible rectangles and the world stack.
-#include "gpu/transform.h"
+#include "gpu/batch.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "core/run_switches.h"
-#include "gpu/gl_state.h"
-#include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
 #include "gpu/lights.h"
-#include "gpu/shader.h"
 
 TransformState g_Transform;
 bool g_VisibleRectDirty;

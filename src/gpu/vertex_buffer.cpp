@@ -6,10 +6,9 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/gl_api.h"
-#include "gpu/gl_texture.h"
 #include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"
-#include "gpu/shader.h"
+#include "gpu/texture_page.h"
 #include "gpu/vertex_format.h"
 
 struct VertexBufferTable {

@@ -7,7 +7,7 @@
 #include "core/console.h"
 #include "core/rvalue.h"
 #include "gpu/gpu_setup.h"
-#include "gpu/texture_entry_registry.h"
+#include "gpu/texture_page.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/vertex_buffer_copy.h"
 #include "gpu/vertex_format.h"

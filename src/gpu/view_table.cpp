@@ -1,15 +1,11 @@
 // The view table and the mappings between window pixels, application-surface pixels and room positions.
-#include "gpu/view_table.h"
+#include "gpu/camera.h"
 
 #include <cmath>
 
 #include "core/run_switches.h"
-#include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
-#include "gpu/window_size.h"
 #include "room_record/room.h"
-#include "gpu/room_draw_state.h"
 
 ViewTable g_Views;
 

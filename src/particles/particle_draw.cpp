@@ -4,10 +4,8 @@
 
 #include "draw/sprite_draw.h"
 #include "gpu/batch.h"
-#include "gpu/gpu_state.h"
-#include "gpu/texture_draw.h"
-#include "gpu/texture_group.h"
-#include "gpu/transform.h"
+#include "gpu/graphics.h"
+#include "gpu/texture_page.h"
 #include "particles/particle_internal.h"
 #include "particles/particle_shapes.h"
 #include "sprite/sprite.h"

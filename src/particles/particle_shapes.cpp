@@ -1,9 +1,7 @@
 // Shape textures made from the built-in images, and shape images of the game file found by name.
 #include "particles/particle_shapes.h"
 
-#include "gpu/embedded_image.h"
-#include "gpu/gl_texture.h"
-#include "gpu/texture_group.h"
+#include "gpu/texture_page.h"
 
 const char* const g_ParticleShapeNames[PARTICLE_SHAPE_COUNT] = {"pt_shape_pixel", "pt_shape_disk",
     "pt_shape_square", "pt_shape_line", "pt_shape_star", "pt_shape_circle", "pt_shape_ring", "pt_shape_sphere",

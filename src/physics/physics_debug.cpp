@@ -5,7 +5,7 @@
 
 #include "core/colour.h"
 #include "draw/draw_shapes.h"
-#include "gpu/draw_colour.h"
+#include "gpu/batch.h"
 #include "physics_world/physics_world.h"
 
 namespace {

@@ -3,9 +3,7 @@
 #include <cmath>
 
 #include "gpu/batch.h"
-#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
-#include "gpu/transform.h"
 #include "physics_world/physics_world.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "data/ds_native.h"
-#include "gpu/view_table.h"
+#include "gpu/camera.h"
 #include "platform/gesture_internal.h"
 #include "platform/input_state.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/float_int.h"
 #include "data/ds_native.h"
-#include "gpu/view_table.h"
+#include "gpu/camera.h"
 #include "platform/gesture_internal.h"
 
 constexpr float GESTURE_PI = 3.14159265358979f;

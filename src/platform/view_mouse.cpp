@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/run_switches.h"
-#include "gpu/view_table.h"
-#include "gpu/window_size.h"
+#include "gpu/camera.h"
+#include "gpu/graphics.h"
 #include "platform/input_state.h"
 #include "platform/window_operations.h"
 #include "room_record/room.h"

@@ -10,7 +10,7 @@
 #include "core/value_convert.h"
 #include "data/buffer.h"
 #include "data/ini_file.h"
-#include "gpu/gui_matrix.h"
+#include "gpu/camera.h"
 #include "platform/input_state.h"
 #include "script/code_constant.h"
 

@@ -17,7 +17,7 @@
 #include "core/run_state.h"
 #include "core/utf8.h"
 #include "format/game_header.h"
-#include "gpu/png_decode.h"
+#include "gpu/image.h"
 #include "os/load_save.h"
 #include "platform/dialog.h"
 #include "platform/window_operations.h"

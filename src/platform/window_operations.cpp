@@ -14,11 +14,9 @@
 #include "format/game_format.h"
 #include "format/game_header.h"
 #include "format/game_options.h"
-#include "gpu/gl_texture.h"
-#include "gpu/gpu_state.h"
-#include "gpu/gui_matrix.h"
+#include "gpu/texture_page.h"
 #include "gpu/graphics.h"
-#include "gpu/surface.h"
+#include "gpu/camera.h"
 #include "platform/window.h"
 
 int32_t g_NewWindowWidth = -1, g_NewWindowHeight = -1;

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gpu/window_size.h"
+#include "gpu/graphics.h"
 
 struct GLTexture;
 

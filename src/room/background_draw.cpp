@@ -1,5 +1,5 @@
 // Drawing a background: a part of it, a general quad, or tiled over an area.
-#include "gpu/texture_draw.h"
+#include "gpu/batch.h"
 #include "room/background.h"
 
 static const TexturePageEntry* Background_Entry(const CBackground* background)

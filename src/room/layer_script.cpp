@@ -6,7 +6,7 @@
 #include "core/rvalue.h"
 #include "core/value_convert.h"
 #include "core/well_known_objects.h"
-#include "gpu/camera_manager.h"
+#include "gpu/camera.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"
 #include "object/js_call.h"

@@ -13,7 +13,6 @@
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 #include "physics_world/physics_world.h"
 #include "room_record/layer.h"
 #include "room/layer_manager.h"

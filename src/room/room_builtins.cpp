@@ -7,7 +7,6 @@
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 #include "room_record/room.h"
 #include "room/room_table.h"
 #include "script/runtime_error.h"

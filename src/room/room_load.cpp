@@ -10,7 +10,6 @@
 #include "format/game_header.h"
 #include "format/game_reader.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 #include "physics_world/physics_world.h"
 #include "room/background.h"
 #include "room/layer_manager.h"

@@ -10,10 +10,8 @@
 #include "format/game_file.h"
 #include "format/game_reader.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 #include "room/room_operations.h"
 #include "room_record/room.h"
-#include "gpu/room_draw_state.h"
 
 int32_t g_RoomBeingCreated = -1;
 

@@ -1,7 +1,7 @@
 // The visible rectangle of the transform state.
 #include "room/visible_rect.h"
 
-#include "gpu/transform.h"
+#include "gpu/batch.h"
 
 VisibleRect Room_CurrentVisibleRect()
 {

@@ -1,10 +1,8 @@
 // Draw events layer by layer, the layer walk of the element drawers, and layer begin and end scripts.
 #include <cstring>
 
-#include "gpu/draw_colour.h"
 #include "gpu/batch.h"
-#include "gpu/shader.h"
-#include "gpu/transform.h"
+#include "gpu/graphics.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/object.h"

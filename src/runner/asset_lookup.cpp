@@ -9,7 +9,7 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "draw/font.h"
-#include "gpu/shader.h"
+#include "gpu/graphics.h"
 #include "instance/object_table.h"
 #include "instance/path_table.h"
 #include "object/js_setup.h"

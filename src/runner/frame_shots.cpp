@@ -8,8 +8,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
-#include "gpu/png_write.h"
-#include "gpu/read_back.h"
+#include "gpu/image.h"
 
 namespace {
 

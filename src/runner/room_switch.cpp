@@ -15,7 +15,6 @@
 #include "draw/draw_state.h"
 #include "extension/extension.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
 #include "instance/collision_tree.h"
 #include "instance/event_lists.h"

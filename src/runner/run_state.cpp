@@ -7,7 +7,7 @@
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
 #include "object/js_setup.h"
-#include "gpu/room_draw_state.h"
+#include "gpu/camera.h"
 #include "room_record/room.h"
 
 static void Run_SetCaption(RefString** caption, const char* text)

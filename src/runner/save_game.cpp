@@ -13,7 +13,7 @@
 #include "data/buffer_fields.h"
 #include "data/buffer_table.h"
 #include "data/global_save.h"
-#include "gpu/camera_manager.h"
+#include "gpu/camera.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"

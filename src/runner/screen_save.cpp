@@ -3,8 +3,7 @@
 
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
-#include "gpu/png_save.h"
-#include "gpu/read_back.h"
+#include "gpu/image.h"
 #include "script/runtime_error.h"
 
 void Run_ScreenSave(const char* name)

@@ -8,7 +8,6 @@
 
 #include "core/console.h"
 #include "gpu/graphics.h"
-#include "gpu/window_size.h"
 #include "platform/dialog.h"
 #include "platform/input_state.h"
 #include "platform/window.h"

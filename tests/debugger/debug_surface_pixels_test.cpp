@@ -6,7 +6,6 @@
 #include "data/buffer_table.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
-#include "gpu/surface.h"
 #include "debugger/debug_reads.h"
 #include "debugger/debug_wire.h"
 #include "support/debug_client.h"

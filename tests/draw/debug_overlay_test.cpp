@@ -9,9 +9,7 @@
 
 #include "draw/debug_overlay.h"
 #include "gpu/batch.h"
-#include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
-#include "gpu/transform.h"
 #include "os/frame_timer.h"
 #include "os/timing.h"
 #include "platform/input_state.h"

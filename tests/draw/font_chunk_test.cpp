@@ -7,7 +7,7 @@
 
 #include "draw/font.h"
 #include "gamedata/gamedata_fonts.h"
-#include "gpu/texture_draw.h"
+#include "gpu/batch.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "draw/embedded_data.h"
 #include "draw/font.h"
 #include "draw/text_layout.h"
-#include "gpu/texture_draw.h"
+#include "gpu/batch.h"
 #include "gpu/texture_page.h"
 
 TEST(EmbeddedImages, TableOfEighteen)

@@ -18,7 +18,6 @@
 #include "draw/text_draw.h"
 #include "draw/text_layout.h"
 #include "gpu/batch.h"
-#include "gpu/gl_texture.h"
 #include "gpu/texture_page.h"
 #include "os/load_save.h"
 #include "draw/debug_overlay.h"

@@ -5,10 +5,8 @@
 #include <limits>
 
 #include "core/run_switches.h"
-#include "gpu/draw_colour.h"
-#include "draw/motion_grid_draw.h"
 #include "gpu/batch.h"
-#include "gpu/transform.h"
+#include "draw/motion_grid_draw.h"
 #include "instance/motion_grid.h"
 #include "instance/path_table.h"
 #include "support/gl_fixture.h"

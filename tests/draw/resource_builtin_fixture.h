@@ -16,7 +16,6 @@
 #include "draw/sprite_lifetime.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
-#include "gpu/surface.h"
 #include "gpu/texture_page.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"

@@ -7,13 +7,9 @@
 #include <vector>
 
 #include "draw/draw_state.h"
-#include "gpu/draw_colour.h"
 #include "gpu/batch.h"
-#include "gpu/bitmap32.h"
-#include "gpu/gpu_state.h"
+#include "gpu/image.h"
 #include "gpu/graphics.h"
-#include "gpu/shader.h"
-#include "gpu/transform.h"
 #include "os/load_save.h"
 #include "skeleton/skeleton_animation.h"
 #include "draw/skeleton_draw.h"

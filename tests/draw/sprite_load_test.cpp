@@ -12,7 +12,7 @@
 #include "draw/sprite_record.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gamedata/gamedata_vector.h"
-#include "gpu/texture_draw.h"
+#include "gpu/batch.h"
 #include "support/game_load_fixture.h"
 #include "sprite/sprite_table.h"
 

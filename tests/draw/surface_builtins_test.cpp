@@ -11,18 +11,15 @@
 #include <vector>
 
 #include "core/rvalue.h"
-#include "gpu/draw_colour.h"
-#include "draw/surface_builtins.h"
 #include "gpu/batch.h"
+#include "draw/surface_builtins.h"
 #include "gpu/gl_api.h"
-#include "gpu/gl_texture.h"
-#include "gpu/graphics.h"
-#include "gpu/surface.h"
 #include "gpu/texture_page.h"
+#include "gpu/graphics.h"
 #include "graphics_builtin_fixture.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
-#include "gpu/room_draw_state.h"
+#include "gpu/camera.h"
 #include "support/temp_dir.h"
 #include "support/texel_colours.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "draw/sprite_lifetime.h"
-#include "gpu/draw_colour.h"
+#include "gpu/batch.h"
 #include "draw/font.h"
 #include "draw/graphics_registration.h"
 #include "sprite/sprite.h"
@@ -17,13 +17,7 @@
 #include "gamedata/gamedata_fonts.h"
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_sprites.h"
-#include "gpu/batch.h"
-#include "gpu/gl_texture.h"
-#include "gpu/primitive_builder.h"
-#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
-#include "gpu/texture_scale.h"
-#include "gpu/transform.h"
 #include "instance/instance.h"
 #include "room/background.h"
 #include "support/game_load_fixture.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "gpu/png_decode.h"
+#include "gpu/image.h"
 #include "support/process_bundle.h"
 
 inline std::string GameProcess_Read(const std::string& path)

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/memory_manager.h"
-#include "gpu/png_write.h"
-#include "gpu/read_back.h"
+#include "gpu/graphics.h"
+#include "gpu/image.h"
 #include "playthrough_schedule.h"
 #include "runner/run_state.h"
 #include "support/game_harness.h"

@@ -22,7 +22,7 @@
 #include "data/ds_tables.h"
 #include "game/game_code.h"
 #include "game/scripts/save_scripts.h"
-#include "gpu/surface.h"
+#include "gpu/graphics.h"
 #include "playthrough_schedule.h"
 #include "support/script_values.h"
 

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "draw/graphics_frame.h"
+#include "gpu/camera.h"
 #include "gpu/graphics.h"
-#include "gpu/room_draw_state.h"
 
 namespace {
 

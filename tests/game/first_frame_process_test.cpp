@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gpu/png_decode.h"
+#include "gpu/image.h"
 #include "support/decoded_pages.h"
 #include "support/process_bundle.h"
 #include "support/window_close.h"

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "gpu/png_decode.h"
+#include "gpu/image.h"
 #include "support/process_bundle.h"
 #include "support/window_close.h"
 

@@ -12,7 +12,6 @@
 #include "built_game_fixture.h"
 #include "game_fixture.h"
 #include "gpu/graphics.h"
-#include "gpu/window_size.h"
 #include "platform/input_state.h"
 #include "platform/view_mouse.h"
 #include "platform/window_colour.h"

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "data/stream.h"
-#include "gpu/bitmap32.h"
-#include "gpu/image_bitmap.h"
+#include "gpu/image.h"
 
 static uint32_t Pixel(const CBitmap32& b, int32_t x, int32_t y)
 {

@@ -13,7 +13,7 @@
 #include "gpu/batch.h"
 #include "gpu/buffer_gpu_builtins.h"
 #include "gpu/gpu_setup.h"
-#include "gpu/surface.h"
+#include "gpu/graphics.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/vertex_format.h"
 #include "support/gl_fixture.h"

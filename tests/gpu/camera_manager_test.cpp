@@ -7,7 +7,7 @@
 #include "camera_support.h"
 #include "core/function_object.h"
 #include "data/buffer.h"
-#include "gpu/script_matrix.h"
+#include "gpu/camera.h"
 #include "room/camera_builtins.h"
 #include "room_record/room.h"
 #include "support/scoped_room.h"

@@ -7,7 +7,6 @@
 
 #include "core/rvalue.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

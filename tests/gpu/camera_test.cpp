@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "camera_support.h"
+#include "gpu/camera.h"
 #include "gpu/graphics.h"
 #include "gpu/render_target.h"
-#include "gpu/script_matrix.h"
 #include "room/camera_builtins.h"
 #include "room_record/room.h"
 #include "support/gl_fixture.h"

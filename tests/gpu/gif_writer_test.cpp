@@ -13,7 +13,7 @@
 #include "gpu/gif_quantise.h"
 #include "gpu/gif_writer.h"
 #include "gpu/gpu_setup.h"
-#include "gpu/surface.h"
+#include "gpu/graphics.h"
 #include "support/scratch_home.h"
 #include "support/builtin_calls.h"
 #include "support/gl_fixture.h"

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "gpu/gl_api.h"
-#include "gpu/gl_texture.h"
 #include "gpu/gl_texture_mips.h"
 #include "gpu/graphics.h"
+#include "gpu/image.h"
 #include "gpu/overlay_record.h"
-#include "gpu/png_decode.h"
 #include "gpu/render_target.h"
 #include "gpu/texture_messages.h"
+#include "gpu/texture_page.h"
 #include "png_image.h"
 #include "support/gl_fixture.h"
 

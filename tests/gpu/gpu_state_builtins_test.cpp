@@ -17,7 +17,6 @@
 #include "data/ds_tables.h"
 #include "gpu/batch.h"
 #include "gpu/gpu_setup.h"
-#include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
 #include "gpu/matrix_builtins.h"
 #include "support/gl_fixture.h"

@@ -8,10 +8,9 @@
 
 #include "data/buffer.h"
 #include "gpu/gl_api.h"
-#include "gpu/gl_state.h"
-#include "gpu/gl_texture.h"
-#include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"
+#include "gpu/texture_page.h"
+#include "gpu/gpu_setup.h"
 #include "gpu/render_target.h"
 #include "camera_support.h"
 #include "gpu/matrix_builtins.h"

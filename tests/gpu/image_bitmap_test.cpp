@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/stream.h"
-#include "gpu/image_bitmap.h"
+#include "gpu/image.h"
 
 namespace {
 

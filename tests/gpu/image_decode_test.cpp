@@ -11,7 +11,7 @@
 
 #include "support/jpeg_writer.h"
 #include "core/memory_manager.h"
-#include "gpu/image_decode.h"
+#include "gpu/image.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
 

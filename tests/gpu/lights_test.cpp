@@ -6,7 +6,7 @@
 
 #include "core/rvalue.h"
 #include "core/array.h"
-#include "gpu/gpu_state.h"
+#include "gpu/graphics.h"
 #include "gpu/lights.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"

@@ -5,9 +5,9 @@
 
 #include "camera_support.h"
 #include "core/array.h"
+#include "gpu/camera.h"
 #include "gpu/gpu_setup.h"
 #include "gpu/matrix_builtins.h"
-#include "gpu/script_matrix.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "gpu/matrix.h"
+#include "gpu/batch.h"
 
 namespace {
 

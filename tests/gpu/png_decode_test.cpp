@@ -7,9 +7,8 @@
 
 #include <zlib.h>
 
-#include "gpu/gl_texture.h"
-#include "gpu/png_decode.h"
-#include "gpu/texture_scale.h"
+#include "gpu/image.h"
+#include "gpu/texture_page.h"
 #include "png_image.h"
 
 namespace {

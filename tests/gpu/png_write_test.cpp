@@ -7,10 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "gpu/bitmap32.h"
-#include "gpu/png_decode.h"
-#include "gpu/png_save.h"
-#include "gpu/png_write.h"
+#include "gpu/image.h"
 #include "support/save_area_fixture.h"
 #include "support/temp_dir.h"
 

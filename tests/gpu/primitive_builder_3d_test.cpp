@@ -5,9 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "gpu/draw_colour.h"
 #include "gpu/batch.h"
-#include "gpu/gpu_state.h"
+#include "gpu/graphics.h"
 #include "gpu/primitive_builder_3d.h"
 #include "gpu/texture_page.h"
 #include "support/gl_fixture.h"

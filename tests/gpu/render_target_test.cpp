@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "gpu/gl_api.h"
-#include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
 #include "gpu/render_target.h"
+#include "gpu/texture_page.h"
 #include "support/gl_fixture.h"
 
 namespace {

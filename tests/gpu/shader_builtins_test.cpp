@@ -9,12 +9,10 @@
 #include "core/support.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_shaders.h"
+#include "gpu/batch.h"
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"
-#include "gpu/shader.h"
 #include "gpu/shader_manager.h"
-#include "gpu/texture_draw.h"
-#include "gpu/texture_entry_registry.h"
 #include "gpu/texture_page.h"
 #include "support/gl_fixture.h"
 

@@ -3,9 +3,7 @@
 #include "support/game_load_fixture.h"
 
 #include "gamedata/gamedata_textures.h"
-#include "gpu/gl_texture.h"
-#include "gpu/texture_draw.h"
-#include "gpu/texture_group.h"
+#include "gpu/batch.h"
 #include "gpu/texture_page.h"
 #include "particles/particle_shapes.h"
 

@@ -12,11 +12,10 @@
 
 #include "core/memory_manager.h"
 #include "core/thread.h"
-#include "gpu/gl_texture.h"
 #include "gpu/gpu_setup.h"
-#include "gpu/png_decode.h"
+#include "gpu/image.h"
 #include "gpu/texture_decode.h"
-#include "gpu/texture_scale.h"
+#include "gpu/texture_page.h"
 #include "png_image.h"
 
 namespace {

@@ -5,16 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "gpu/draw_colour.h"
+#include "gpu/batch.h"
 #include "format/game_format.h"
 #include "gamedata/gamedata_chunks.h"
-#include "gpu/batch.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
-#include "gpu/gl_texture.h"
-#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
-#include "gpu/texture_scale.h"
 #include "support/gl_fixture.h"
 #include "support/texel_colours.h"
 

@@ -9,10 +9,8 @@
 
 #include "support/builtin_capture.h"
 #include "gamedata/gamedata_textures.h"
-#include "gpu/gl_texture.h"
-#include "gpu/graphics.h"
-#include "gpu/texture_group.h"
 #include "gpu/texture_page.h"
+#include "gpu/graphics.h"
 #include "support/game_load_fixture.h"
 #include "runner/resource_registration.h"
 #include "gpu/texture_messages.h"

@@ -4,16 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "gpu/draw_colour.h"
+#include "gpu/batch.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_textures.h"
-#include "gpu/batch.h"
-#include "gpu/bitmap32.h"
-#include "gpu/gl_texture.h"
-#include "gpu/image_bitmap.h"
-#include "gpu/shader.h"
-#include "gpu/texture_draw.h"
+#include "gpu/image.h"
 #include "gpu/texture_page.h"
+#include "gpu/graphics.h"
 #include "support/gl_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "support/texel_colours.h"
 #include "core/run_switches.h"
-#include "gpu/gl_texture.h"
+#include "gpu/texture_page.h"
 #include "gpu/graphics.h"
 #include "gpu/render_target.h"
 #include "support/gl_fixture.h"

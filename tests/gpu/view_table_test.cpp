@@ -10,12 +10,11 @@
 #include "core/run_switches.h"
 #include "gpu/graphics.h"
 #include "platform/view_mouse.h"
-#include "gpu/view_table.h"
+#include "gpu/camera.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
 #include "room/camera_builtins.h"
 #include "room_record/room.h"
-#include "gpu/room_draw_state.h"
 #include "support/gl_fixture.h"
 #include "support/scoped_room.h"
 

@@ -11,7 +11,7 @@
 #include "net/platform_services.h"
 #include "platform/input_state.h"
 #include "platform/window_operations.h"
-#include "gpu/room_draw_state.h"
+#include "gpu/camera.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

@@ -8,11 +8,7 @@
 #include <vector>
 
 #include "gpu/batch.h"
-#include "gpu/gl_state.h"
-#include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
-#include "gpu/texture_draw.h"
-#include "gpu/texture_group.h"
 #include "gpu/texture_page.h"
 #include "particles/particle_shapes.h"
 #include "sprite/sprite.h"

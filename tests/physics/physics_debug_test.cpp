@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "gpu/draw_colour.h"
 #include "gpu/batch.h"
 #include "physics/physics_debug.h"
 #include "physics_world/physics_joint.h"

@@ -9,9 +9,7 @@
 
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
-#include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
-#include "gpu/transform.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "support/gl_fixture.h"

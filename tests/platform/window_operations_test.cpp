@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/colour.h"
-#include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
+#include "gpu/texture_page.h"
 #include "platform/window.h"
 #include "platform/window_colour.h"
 #include "platform/window_operations.h"

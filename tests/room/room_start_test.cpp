@@ -10,7 +10,6 @@
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 #include "instance/carry_list.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"

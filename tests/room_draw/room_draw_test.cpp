@@ -13,7 +13,7 @@
 #include "instance/event_lists.h"
 #include "particles/particle_system.h"
 #include "core/run_switches.h"
-#include "gpu/transform.h"
+#include "gpu/batch.h"
 #include "room/layer_builtins.h"
 #include "room/layer_manager.h"
 #include "script/builtin_table.h"
@@ -21,14 +21,12 @@
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 #include "room_draw/room_draw.h"
-#include "gpu/room_draw_state.h"
+#include "gpu/camera.h"
 #include "instance/drawing_instance.h"
 #include "script/event_state.h"
 #include "script/profiler.h"
 #include "script/script.h"
 #include "gpu/graphics.h"
-#include "gpu/surface.h"
-#include "gpu/window_size.h"
 
 namespace {
 

@@ -7,8 +7,6 @@
 #include "audio/audio_load.h"
 #include "format/game_reader.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
-#include "gpu/room_draw_state.h"
 #include "script/global_init_list.h"
 
 namespace {

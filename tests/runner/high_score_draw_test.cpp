@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "core/run_switches.h"
-#include "gpu/draw_colour.h"
-#include "draw/font.h"
 #include "gpu/batch.h"
-#include "gpu/texture_draw.h"
+#include "draw/font.h"
 #include "gpu/texture_page.h"
 #include "runner/high_score.h"
 #include "runner/high_score_builtins.h"

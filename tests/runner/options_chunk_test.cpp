@@ -1,7 +1,7 @@
 // The options chunk in both layouts: settings, the reset, "-inawindow", and the constants list.
 #include "support/game_load_fixture.h"
 
-#include "gpu/draw_colour.h"
+#include "gpu/batch.h"
 #include "platform/window_colour.h"
 #include "runner/frame_tick.h"
 #include "runner/game_options.h"

@@ -25,7 +25,7 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/global_save.h"
-#include "gpu/camera_manager.h"
+#include "gpu/camera.h"
 #include "gpu/graphics.h"
 #include "instance/collision_query.h"
 #include "instance/game_builtins.h"

@@ -10,7 +10,6 @@
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "gpu/camera.h"
-#include "gpu/camera_manager.h"
 #include "instance/instance_chain.h"
 #include "instance/instance_collision.h"
 #include "instance/instance_ops.h"

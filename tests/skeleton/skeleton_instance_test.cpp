@@ -20,7 +20,7 @@
 #include "format/game_format.h"
 #include "os/frame_timer.h"
 #include "os/load_save.h"
-#include "gpu/room_draw_state.h"
+#include "gpu/camera.h"
 #include "instance/drawing_instance.h"
 #include "script/event_state.h"
 #include "support/room_fixture.h"

@@ -8,8 +8,8 @@
 #include "core/memory_manager.h"
 #include "draw/sprite_lifetime.h"
 #include "draw/sprite_masks.h"
-#include "gpu/bitmap32.h"
-#include "gpu/texture_draw.h"
+#include "gpu/batch.h"
+#include "gpu/image.h"
 #include "sprite/sprite_table.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gpu/png_decode.h"
+#include "gpu/image.h"
 
 namespace decoded_pages {
 

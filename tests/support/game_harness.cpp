@@ -44,7 +44,7 @@
 #include "particles/particle_system.h"
 #include "platform/window.h"
 #include "platform/input_record.h"
-#include "gpu/room_draw_state.h"
+#include "gpu/camera.h"
 #include "runner/command_line.h"
 #include "runner/frame_tick.h"
 #include "runner/game_data.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gpu/bitmap32.h"
+#include "gpu/image.h"
 #include "support/temp_dir.h"
 
 inline const std::string SKELETON_JSON = R"({

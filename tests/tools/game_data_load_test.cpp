@@ -14,7 +14,7 @@
 #include "audio/sound_entry.h"
 #include "draw/font.h"
 #include "gpu/batch.h"
-#include "gpu/shader.h"
+#include "gpu/graphics.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "room_record/layer.h"
