@@ -16,7 +16,7 @@
 #include "core/string_record.h"
 #include "data/date_current.h"
 #include "gpu/batch.h"
-#include "gpu/overlay_record.h"
+#include "gpu/graphics.h"
 #include "instance/instance.h"
 #include "instance/instance_ops.h"
 #include "runner/frame_tick.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gpu/overlay_record.h"
+#include "gpu/graphics.h"
 
 // Closes "Total", stores the rate, counts the frame, handles the panel's clicks and draws what the
 // flags ask for.

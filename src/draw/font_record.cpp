@@ -10,7 +10,7 @@
 #include "data/stream.h"
 #include "draw/font.h"
 #include "gpu/batch.h"
-#include "gpu/overlay_record.h"
+#include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "draw/font.h"
 #include "draw/text_layout.h"
 #include "gpu/batch.h"
-#include "gpu/overlay_record.h"
+#include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 #include "sprite/sprite_table.h"
 

@@ -10,7 +10,6 @@
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"
 #include "gpu/image.h"
-#include "gpu/overlay_record.h"
 #include "gpu/render_target.h"
 #include "gpu/texture_decode.h"
 #include "gpu/texture_messages.h"

@@ -19,7 +19,7 @@
 #include "gpu/render_target.h"
 #include "gpu/shader_manager.h"
 #include "gpu/vertex_buffer.h"
-#include "gpu/overlay_record.h"
+#include "gpu/window_size.h"
 #include "script/profiler.h"
 
 // The header's option bits read at start-up.

@@ -1,9 +1,8 @@
 // The debug overlay's record: the frame's stack of timers, the glyph table and the font texture.
-#include "gpu/overlay_record.h"
+#include "gpu/graphics.h"
 
 #include <cstring>
 
-#include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 #include "os/timing.h"
 

@@ -8,6 +8,7 @@
 #include "core/comparison_epsilon.h"
 #include "gpu/graphics.h"
 #include "core/run_state.h"
+#include "gpu/window_size.h"
 
 AppSurfaceState g_AppSurfaceState = {0, 0, true, true};
 AppSurfaceRequests g_AppSurfaceRequests = {0, 0, false, 0, 0, true};

@@ -5,6 +5,7 @@
 
 #include "core/run_switches.h"
 #include "gpu/graphics.h"
+#include "gpu/window_size.h"
 #include "room_record/room.h"
 
 ViewTable g_Views;

@@ -6,7 +6,7 @@
 
 #include "core/run_switches.h"
 #include "gpu/camera.h"
-#include "gpu/graphics.h"
+#include "gpu/window_size.h"
 #include "platform/input_state.h"
 #include "platform/window_operations.h"
 #include "room_record/room.h"

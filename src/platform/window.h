@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gpu/graphics.h"
+#include "gpu/window_size.h"
 
 typedef struct _XDisplay Display;
 typedef struct __GLXcontextRec* GLXContext;
@@ -32,7 +32,7 @@ struct GameWindow {
 
 extern GameWindow g_Window;
 
-// Sizes shared with the graphics back end and the window operations (with those in gpu/graphics.h).
+// Sizes shared with the graphics back end and the window operations (with those in gpu/window_size.h).
 extern int32_t g_RealDeviceWidth, g_RealDeviceHeight; // the X window as created or configured
 extern int32_t g_DeviceWidth, g_DeviceHeight;         // the device size used for full screen
 extern float g_DpiX, g_DpiY;

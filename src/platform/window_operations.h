@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gpu/graphics.h"
+#include "gpu/window_size.h"
 
 struct GLTexture;
 

@@ -20,7 +20,6 @@
 #include "draw/virtual_key_draw.h"
 #include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"
-#include "gpu/overlay_record.h"
 #include "instance/uncaught_exception.h"
 #include "os/frame_timer.h"
 #include "os/timing.h"

@@ -14,6 +14,7 @@
 #include "platform/window_pump.h"
 #include "runner/game_header.h"
 #include "runner/frame_tick.h"
+#include "gpu/window_size.h"
 
 // X buttons 1 left, 2 middle, 3 right, 4 and 5 the wheel; runner buttons 1 left, 2 right, 3 middle.
 static int32_t RunnerWindow_RunnerButton(unsigned int xButton)

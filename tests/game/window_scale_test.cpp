@@ -22,6 +22,7 @@
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/private_x_server.h"
+#include "gpu/window_size.h"
 
 namespace {
 

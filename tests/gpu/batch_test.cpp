@@ -11,7 +11,6 @@
 #include "gpu/default_shaders.h"
 #include "gpu/texture_page.h"
 #include "gpu/gpu_setup.h"
-#include "gpu/overlay_record.h"
 #include "gpu/graphics.h"
 #include "gpu/shader_manager.h"
 #include "gpu/vertex_format.h"

@@ -11,7 +11,6 @@
 #include "gpu/gl_texture_mips.h"
 #include "gpu/graphics.h"
 #include "gpu/image.h"
-#include "gpu/overlay_record.h"
 #include "gpu/render_target.h"
 #include "gpu/texture_messages.h"
 #include "gpu/texture_page.h"

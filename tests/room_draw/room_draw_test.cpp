@@ -27,6 +27,7 @@
 #include "script/profiler.h"
 #include "script/script.h"
 #include "gpu/graphics.h"
+#include "gpu/window_size.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_sprites.h"
-#include "gpu/graphics.h"
+#include "gpu/window_size.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/rtree.h"

@@ -12,7 +12,7 @@
 #include "core/console.h"
 #include "core/gc.h"
 #include "draw/draw_state.h"
-#include "gpu/graphics.h"
+#include "gpu/window_size.h"
 #include "instance/instance.h"
 #include "room_record/room.h"
 #include "runner/frame_tick.h"
