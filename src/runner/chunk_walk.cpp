@@ -25,7 +25,7 @@
 #include "instance/object_table.h"
 #include "instance/path_table.h"
 #include "object/js_setup.h"
-#include "particles/particle_shapes.h"
+#include "particles/particles_setup.h"
 #include "core/well_known_objects.h"
 #include "room/background.h"
 #include "room/room_table.h"

@@ -27,9 +27,9 @@
 #include "net/platform_stubs.h"
 #include "net/push_queue.h"
 #include "net/socket_table.h"
-#include "physics/physics_builtins.h"
+#include "physics/physics_setup.h"
 #include "steam/steam.h"
-#include "particles/particle_system.h"
+#include "particles/particles_setup.h"
 #include "platform/gamepad_builtins.h"
 #include "platform/interaction_builtins.h"
 #include "platform/platform_builtins.h"
@@ -52,7 +52,7 @@
 #include "runner/startup.h"
 #include "runner/steam_warning_hook.h"
 #include "script/code_constant.h"
-#include "debugger/debug_builtins.h"
+#include "debugger/debugger_setup.h"
 
 void Run_ResetGameValues()
 {

@@ -31,7 +31,7 @@
 #include "steam/steam.h"
 #include "os/frame_timer.h"
 #include "os/timing.h"
-#include "particles/particle_system.h"
+#include "particles/particles_setup.h"
 #include "physics_world/physics_world.h"
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
