@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "anim/sequence_manager.h"
-#include "audio/audio.h"
+#include "anim/anim_setup.h"
+#include "audio/audio_setup.h"
 #include "core/console.h"
 #include "core/debugger_link.h"
 #include "core/gc.h"

@@ -1,8 +1,6 @@
 // Preparing the loaded game, step by step, and the builtin registration of the header pass.
-#include "anim/anim_load.h"
-#include "anim/timeline_table.h"
-#include "audio/audio.h"
-#include "audio/audio_builtins.h"
+#include "anim/anim_setup.h"
+#include "audio/audio_setup.h"
 #include "core/console.h"
 #include "data/builtin_registration.h"
 #include "data/math_builtins.h"

@@ -1,7 +1,6 @@
 // The end of a pass: input shutdown and the freeing of everything the game made, in a fixed order.
-#include "anim/sequence_manager.h"
-#include "anim/timeline_table.h"
-#include "audio/audio.h"
+#include "anim/anim_setup.h"
+#include "audio/audio_setup.h"
 #include "core/gc.h"
 #include "data/async_save_load.h"
 #include "data/buffer_table.h"

@@ -5,10 +5,8 @@
 #include <cmath>
 
 #include "anim/sequence.h"
-#include "anim/sequence_eval.h"
-#include "anim/sequence_events.h"
+#include "anim/anim_setup.h"
 #include "anim/sequence_track.h"
-#include "anim/timeline_step.h"
 #include "core/float_int.h"
 #include "core/gc.h"
 #include "core/run_switches.h"
