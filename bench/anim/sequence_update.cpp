@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "anim/anim_curve.h"
+#include "anim/anim_setup.h"
 #include "anim/sequence.h"
 #include "anim/sequence_eval.h"
 #include "anim/sequence_manager.h"

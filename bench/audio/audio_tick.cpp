@@ -9,6 +9,7 @@
 #include "mixer/mixer.h"
 #include "core/memory_manager.h"
 #include "ratio_reporter.h"
+#include "audio/audio_setup.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "gpu/graphics.h"
 #include "particles/particle_shapes.h"
 #include "particles/particle_system.h"
+#include "particles/particles_setup.h"
 #include "platform/window.h"
 #include "ratio_reporter.h"
 

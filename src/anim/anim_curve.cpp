@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "anim/anim_setup.h"
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"

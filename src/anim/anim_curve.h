@@ -118,7 +118,5 @@ int32_t AnimCurveManager_Capacity();
 // Empties the table, releasing every curve to the collector.
 void AnimCurveManager_FreeAll();
 
-// Reads the "ACRV" chunk: curve i lands in slot i (a curve already there moves to a free slot).
-bool AnimCurve_Load(GameReader* reader);
 // Reads a curve in the embedded form at *at and moves *at past it; null on damage.
 CAnimCurve* AnimCurve_ReadEmbedded(GameReader* reader, int64_t* at, bool registered);

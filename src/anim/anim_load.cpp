@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "anim/anim_curve.h"
+#include "anim/anim_setup.h"
 #include "anim/chunk_read.h"
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"

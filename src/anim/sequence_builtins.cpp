@@ -1,7 +1,7 @@
 // The sequence builtins: sequences and tracks found by name, index, id or struct; their getters and
 // setters; keyframes as maps; creating, finding and destroying sequences; the script-side
 // constructors of tracks, keyframes and keyframe data; and the registration of the whole group.
-#include "anim/sequence_builtins.h"
+#include "anim/anim_setup.h"
 
 #include "anim/anim_curve.h"
 #include "anim/anim_curve_builtins.h"

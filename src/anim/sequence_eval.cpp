@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "anim/anim_setup.h"
 #include "anim/sequence.h"
 #include "anim/sequence_events.h"
 #include "anim/sequence_instance.h"

@@ -45,10 +45,6 @@ void EvalNode_ResetPrototype();
 // The key of the store active at the position in a sequence of that length; -1 for none.
 int32_t KeyframeStore_ActiveKey(const CKeyFrameStore* store, float position, float length);
 
-// Moves the heads of the room's playing sequence instances, evaluates their tracks, and at its end
-// delivers the message and moment events the heads passed.
-void SequenceManager_Update(CRoom* room);
-
 // The keys of the track a head move crossed, for drawing; false when none or when track or sequence
 // is missing.
 bool SequenceEval_FindTrackKeys(CSequenceBaseTrack* track, const CSequence* sequence, int32_t first[2],

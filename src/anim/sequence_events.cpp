@@ -29,6 +29,7 @@
 #include "script/event.h"
 #include "instance/perform_event.h"
 #include "script/event_state.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

@@ -7,9 +7,6 @@ class CRoom;
 class Keyframe;
 struct CSequenceInstance;
 
-// The event function of (type, sub-event) of every playing (neither paused nor finished) instance on
-// the room's sequence elements; nothing for a pair without an event function.
-void SequenceManager_PerformEvent(CRoom* room, int32_t type, int32_t subEvent);
 // The event function for one instance, paused and finished ones included.
 void SequenceManager_PerformInstanceEvent(CSequenceInstance* instance, int32_t type, int32_t subEvent = 0);
 
@@ -18,13 +15,11 @@ void SequenceEvents_AddSpriteMessage(Keyframe* key, int32_t id);
 void SequenceEvents_AddMoment(Keyframe* key, CSequenceInstance* instance);
 void SequenceEvents_ResetMessages();
 void SequenceEvents_ResetMoments();
-void SequenceEvents_ResetSpriteMessages();
 int32_t SequenceEvents_PendingSpriteMessageCount();
 
 // Broadcasts every text of every pending message: the rooms' sequences' "event_broadcast_message"
 // functions, then other event 76 of every instance whose object has it, with the message's map in
 // event_data. Entries added meanwhile are delivered too.
 void SequenceEvents_DispatchMessages();
-void SequenceEvents_DispatchSpriteMessages();
 // Runs each pending moment's function with its sequence instance as self.
 void SequenceEvents_DispatchMoments();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "anim/anim_curve.h"
+#include "anim/anim_setup.h"
 #include "anim/sequence.h"
 #include "anim/sequence_eval.h"
 #include "anim/sequence_track.h"

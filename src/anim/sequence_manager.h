@@ -31,10 +31,6 @@ void SequenceManager_DestroySequence(CSequence* sequence);
 bool SequenceManager_ContainsSequence(const CSequence* sequence);
 // Empties the sequence table (used and capacity 0).
 void SequenceManager_FreeSequences();
-// At game end: every sequence instance, sequence and curve leaves its table.
-void SequenceManager_FreeAll();
-// The shared prototypes of the sequence family's script objects are dropped: a new game makes its own.
-void SequenceManager_ResetPrototypes();
 // Empties the slot; the collector frees the sequence once nothing holds it.
 void SequenceManager_RemoveSequence(int32_t index);
 CSequence* SequenceManager_GetSequence(int32_t index);

@@ -8,6 +8,7 @@
 #include "instance/perform_event.h"
 #include "script/script.h"
 #include "script/event_state.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "anim/anim_setup.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "format/game_reader.h"

@@ -71,13 +71,3 @@ const char* TimeLine_Name(int32_t index);
 int32_t TimeLine_Find(const char* name);
 // Destroys the timeline and empties its slot; false when missing.
 bool TimeLine_Delete(int32_t index);
-// Empties the table before a load.
-void TimeLine_Init();
-// Destroys every timeline with its moments and drops the table.
-void TimeLine_Free();
-
-struct GameReader;
-// Reads the "TMLN" chunk into the timeline table; false on a damaged chunk.
-bool TimeLine_Load(GameReader* reader);
-// Sets the event context over every moment, as the preparation of the game does; always true.
-bool TimeLine_Prepare();

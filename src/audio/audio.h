@@ -4,6 +4,7 @@
 
 #include "mixer/al_api.h"
 #include "audio/sound_entry.h"
+#include "audio/audio_setup.h"
 
 struct SAudioEmitter;
 struct Listener;
@@ -53,17 +54,10 @@ bool Audio_IsAvailable();
 // Both switches allow sound.
 inline bool Audio_Active() { return !Audio_NoAudio() && g_Audio.available; }
 
-// The "-noaudio" switch (kept by the sound hardware) and the game options' audio flag, before Audio_Init.
-void Audio_SetSwitches(bool noAudio, bool available);
-// Closes the sound layer at process end: Audio_Quit, then the device and context.
-void Audio_CloseHardware();
-void Audio_Init();
 // Audio_Init's part over the current context: the listener, the sources and the distance model.
 void Audio_StartCore();
 void Audio_CreateSources(int32_t count);
 void Audio_SetChannelCount(int32_t count);
-void Audio_Tick();
-void Audio_Quit();
 void Audio_Suspend();
 void Audio_Resume();
 void Audio_HardwarePause();

@@ -1,5 +1,5 @@
 // The audio builtins: each reads its arguments, calls one audio operation and stores a real or a text.
-#include "audio/audio_builtins.h"
+#include "audio/audio_setup.h"
 
 #include "audio/audio.h"
 #include "audio/audio_buffer_sound.h"

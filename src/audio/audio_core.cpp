@@ -12,6 +12,7 @@
 #include "audio/sound_hardware.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "audio/audio_setup.h"
 
 AudioCore g_Audio = {false, false, 128, 127, nullptr, nullptr, 0, 400001, 1, 100000.0f, nullptr};
 

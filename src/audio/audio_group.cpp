@@ -6,7 +6,7 @@
 #include <new>
 
 #include "audio/audio.h"
-#include "audio/audio_load.h"
+#include "audio/audio_setup.h"
 #include "audio/ogg_audio.h"
 #include "core/console.h"
 #include "core/memory_manager.h"

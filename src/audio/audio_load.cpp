@@ -1,5 +1,5 @@
 // The audio chunk readers: sound records, audio-group names and the embedded audio table.
-#include "audio/audio_load.h"
+#include "audio/audio_setup.h"
 
 #include "audio/audio_group.h"
 #include "audio/sound_entry.h"

@@ -5,6 +5,7 @@
 
 #include "audio/audio.h"
 #include "audio/audio_group.h"
+#include "audio/audio_setup.h"
 #include "audio/ogg_audio.h"
 #include "audio/sound_hardware.h"
 #include "audio/wav_reader.h"

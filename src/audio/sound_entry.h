@@ -82,8 +82,6 @@ const char* Audio_GetSoundName(int32_t index);
 int32_t Audio_FindSoundByName(const char* name);
 // Makes the entry's audio ready when it belongs to `group` (or no groups exist).
 void Audio_LoadSoundData(SSoundEntry* entry, int32_t group);
-// Assigns the entries to their groups and makes every entry of group 0 ready.
-void Audio_PrepareSounds();
 // Frees every entry of the four tables and the name table.
 void SoundTables_FreeAll();
 

@@ -2,6 +2,7 @@
 #include "audio/sound_hardware.h"
 
 #include "audio/audio.h"
+#include "audio/audio_setup.h"
 #include "core/console.h"
 
 static bool s_noAudio;

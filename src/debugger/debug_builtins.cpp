@@ -31,6 +31,7 @@
 #include "script/runtime_error.h"
 #include "script/vm_state.h"
 #include "sprite/sprite_table.h"
+#include "debugger/debugger_setup.h"
 
 bool g_BreakOnError;
 

@@ -17,7 +17,3 @@ void DebugText_Write(tagIConsole* console, const char* text);
 // debug_event's "BreakOnError". Errors already stop in the remote debugger whenever one is connected, so
 // nothing else reads it.
 extern bool g_BreakOnError;
-
-// show_debug_message, show_debug_overlay, debug_event and debug_get_callstack: the "Misc.." family's rows
-// after the window's.
-void Debug_RegisterFunctions();

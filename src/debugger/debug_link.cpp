@@ -19,6 +19,7 @@
 #include "debugger/debug_state.h"
 #include "script/profiler.h"
 #include "vm/vm_breakpoints.h"
+#include "debugger/debugger_setup.h"
 
 DebugLinkState g_DebugLink = {
     false, false, false, false, false, true, DEBUG_DEFAULT_PORT, 0, {}, 0, -1, false, 0,

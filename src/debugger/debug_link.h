@@ -1,5 +1,4 @@
-// The debugger link as the rest of the runtime sees it: the server object, the per-frame poll, the link
-// state the tick and the dialogs read, the queue of typed messages and the captured console text.
+// The debugger link: the server object, the link state, the announce and the captured console text.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -37,27 +36,13 @@ public:
 // The process-wide server, or null while the link is closed.
 DbgServer* Debug_Server();
 
-bool Debug_Paused();
-bool Debug_RestartPending();
-
-// The per-frame service: lifts breakpoints around one server pass, announces, samples the frame rate
-// and ends a server the peer asked to quit once no peer is connected. Nothing without a server.
-void Debug_Poll();
-// The per-game state (stepping, a requested pause, frame-rate samples) forgotten when the game restarts.
-void Debug_ResetGame();
-// After a restart the tick has carried out: breakpoints go back into the code.
-void Debug_RearmAfterRestart();
 // One server pass for callers that wait (script preparation, dialogs); nothing without a server.
 void Debug_ProcessPending();
 
 // Switches nothing in the product sets; tests and tools do.
-void Debug_SetPort(int32_t port);
 void Debug_SetAnnounce(const char* address, int32_t port);
 void Debug_SetConsoleCapture(bool on);
 void Debug_SetWaitForDebugger(bool on);
-// Script preparation's wait while the switch is on: polls until a peer has sent its breakpoints and the
-// switch has gone off, or until the server is gone.
-void Debug_WaitForDebugger();
 
 // The UDP announce of the listening link: made only with an announce address set.
 void DebuggerCreateIPSocket();

@@ -30,6 +30,7 @@
 #include "debugger/debug_wire.h"
 #include "script/profiler.h"
 #include "vm/vm_breakpoints.h"
+#include "debugger/debugger_setup.h"
 
 namespace {
 

@@ -45,7 +45,3 @@ void Debug_Restart();
 void Debug_Quit();
 // Command 15 answers at once with its own 16 bytes, outside any read frame.
 void Debug_SendNoOpReply(zySocket* socket);
-
-// Test seam: what the restart command asks of the game; null restores the room-change request.
-using DebugRestartRequest = void (*)();
-void Debug_SetRestartRequest(DebugRestartRequest request);

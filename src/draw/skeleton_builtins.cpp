@@ -18,7 +18,7 @@
 #include "instance/instance_id_map.h"
 #include "script/runtime_error.h"
 #include "skeleton/skeleton_animation.h"
-#include "skeleton/skeleton_data.h"
+#include "skeleton/skeleton_pose.h"
 #include "draw/skeleton_draw.h"
 #include "instance/skeleton_collision.h"
 #include "skeleton/skeleton_sprite.h"

@@ -17,7 +17,6 @@
 #include "instance/drawing_instance.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_clipping.h"
-#include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"
 #include "instance/skeleton_state.h"

@@ -9,7 +9,6 @@
 #include "instance/skeleton_collision.h"
 #include "instance/skeleton_state.h"
 #include "skeleton/skeleton_animation.h"
-#include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_pose.h"
 
 void SkeletonSprite_FindSlotsAtPoint(SkeletonSprite* sprite, CInstance* instance, const char* animation,

@@ -11,8 +11,8 @@
 #include "gpu/texture_page.h"
 #include "os/load_save.h"
 #include "skeleton/skeleton_clipping.h"
-#include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_errors.h"
+#include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"
 
 // Embedded page images handed to the atlas's pages in order while one block loads.

@@ -12,7 +12,6 @@
 #include "instance/drawing_instance.h"
 #include "instance/skeleton_state.h"
 #include "skeleton/skeleton_animation.h"
-#include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_pose.h"
 
 namespace {

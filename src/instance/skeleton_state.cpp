@@ -20,7 +20,6 @@
 #include "script/event.h"
 #include "script/event_state.h"
 #include "skeleton/skeleton_animation.h"
-#include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"
 #include "skeleton/skeleton_text.h"

@@ -6,6 +6,7 @@
 #include "particles/particle_system.h"
 #include "room/layer_builtin_support.h"
 #include "script/builtin_table.h"
+#include "particles/particles_setup.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/run_switches.h"
 #include "os/frame_timer.h"
 #include "particles/particle_system.h"
+#include "particles/particles_setup.h"
 #include "room_record/room.h"
 
 EffectSystems g_EffectSystems = {-1, -1, false, {}};

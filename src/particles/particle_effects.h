@@ -24,7 +24,6 @@ extern EffectSystems g_EffectSystems;
 
 // Sizes: 0 small, 2 large, any other medium.
 void Effect_Create(bool below, int32_t kind, int32_t size, uint32_t colour, float x, float y);
-void Effect_ClearAll();
 void Effect_EnsureSystems();
 void Effect_CreateTypes();
 double Effect_SpeedFactor();

@@ -2,6 +2,7 @@
 #include "particles/particle_shapes.h"
 
 #include "gpu/texture_page.h"
+#include "particles/particles_setup.h"
 
 const char* const g_ParticleShapeNames[PARTICLE_SHAPE_COUNT] = {"pt_shape_pixel", "pt_shape_disk",
     "pt_shape_square", "pt_shape_line", "pt_shape_star", "pt_shape_circle", "pt_shape_ring", "pt_shape_sphere",

@@ -14,8 +14,4 @@ extern EmbeddedTPE* g_ParticleShapeImages[PARTICLE_SHAPE_COUNT];
 // Per shape, its texture made from built-in image shape + 1; null before Particle_CreateTextures.
 extern GLTexture* g_ParticleShapeTextures[PARTICLE_SHAPE_COUNT];
 
-// Looks every shape's image up among the embedded images read so far.
-void Particle_FindShapeImages();
-// Forgets the old textures (freed with the GL state they belonged to) and makes the fourteen anew.
-void Particle_CreateTextures();
 void Particle_FreeTextures();

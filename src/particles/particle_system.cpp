@@ -7,6 +7,7 @@
 #include "core/run_switches.h"
 #include "particles/particle_internal.h"
 #include "particles/particle_shapes.h"
+#include "particles/particles_setup.h"
 #include "room/layer_manager.h"
 #include "room_record/room.h"
 

@@ -134,17 +134,9 @@ void ParticleSystem_AutomaticDraw(int32_t index, bool on);
 // Stores the depth now; the element moves when the step applies the queued change.
 void ParticleSystem_Depth(int32_t index, float depth);
 void ParticleSystem_ApplyDepthChange(int32_t index);
-// Applies and empties the queued depth changes (after each pass of the step).
-void ParticleSystem_ApplyDepthChanges();
 int32_t ParticleSystem_PendingDepthCount();
 void ParticleSystem_Clear(int32_t index);
 int32_t ParticleSystem_ParticleCount(int32_t index);
-void ParticleSystem_RoomEnd();
-void ParticleSystem_RoomStart();
-
-// ---- the module
-void Particle_Reset();
-void Particle_Shutdown();
 
 // ---- particles
 void Particle_Init(int32_t type, CParticle* particle, float x, float y);
@@ -171,7 +163,6 @@ float Particle_RandomInRange(int32_t distribution, float min, float max);
 // The triangle wave between -1 and 1 the wobbles follow.
 float Particle_Wave(float p, float q);
 void ParticleSystem_Update(int32_t index);
-void ParticleSystem_UpdateAll();
 
 // ---- drawing
 void ParticleSystem_DrawIt(int32_t index);
@@ -183,7 +174,3 @@ float ParticleSystem_GetMaxDepth();
 float ParticleSystem_GetNextDepth(float depth);
 // Draws every such system within 0.01 of the depth.
 void ParticleSystem_DrawAtDepth(float depth);
-void Particle_CreateTextures();
-
-// ---- builtins
-void Particle_RegisterFunctions();

@@ -3,6 +3,7 @@
 
 #include "core/random.h"
 #include "particles/particle_internal.h"
+#include "particles/particles_setup.h"
 #include "script/profiler.h"
 #include "script/runtime_error.h"
 

@@ -1,6 +1,6 @@
 // World, fixture and body builtins: argument checks, pixel and degree conversion, and the hand-over to
 // the room's world, a fixture definition or the caller's body. Every failure goes through RaiseError.
-#include "physics/physics_builtins.h"
+#include "physics/physics_setup.h"
 
 #include <cmath>
 
@@ -11,6 +11,7 @@
 #include "instance/instance_iterator.h"
 #include "os/frame_timer.h"
 #include "physics/physics_builtin_support.h"
+#include "physics/physics_builtins.h"
 #include "physics/physics_debug.h"
 #include "physics_world/physics_world.h"
 #include "room_record/room.h"

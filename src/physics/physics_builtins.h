@@ -1,8 +1,7 @@
-// The physics builtins: the world, fixture definitions and the calling instance's body.
+// The physics builtin families that Physics_RegisterFunctions adds after its own world, fixture and
+// body rows.
 #pragma once
 
-// Adds every physics builtin to the builtin function table.
-void Physics_RegisterFunctions();
 // The joint builtins; part of Physics_RegisterFunctions.
 void PhysicsJoint_RegisterFunctions();
 // The soft-body particle builtins; part of Physics_RegisterFunctions.

@@ -1,5 +1,5 @@
 // The phy_ builtin variables: an instance's Box2D body in the room's pixel units.
-#include "physics/physics_variables.h"
+#include "physics/physics_setup.h"
 
 #include <box2d/box2d.h>
 

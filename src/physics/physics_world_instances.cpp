@@ -11,7 +11,6 @@
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "physics_world/physics_assert.h"
 #include "physics/physics_debug.h"
 #include "room_record/room.h"
 #include "script/event.h"

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "physics_world/physics_world_setup.h"
 #include "script/runtime_error.h"
 
 namespace {

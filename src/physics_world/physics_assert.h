@@ -8,8 +8,6 @@ using PhysicsAssertHook = void (*)(bool condition, const wchar_t* text);
 // The installed hook; none until the "-debug" option installs the engine's.
 extern PhysicsAssertHook g_PhysicsAssertHook;
 
-// Installs the engine's hook and clears the context text.
-void Physics_InitAssertHandler();
 // Copies up to 511 characters into the context text, only while the engine's hook is installed.
 void Physics_SetAssertContext(const char* text);
 // The condition handed to the installed hook; returns it. The engine's hook raises "%ls %s" (the

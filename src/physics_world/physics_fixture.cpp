@@ -6,6 +6,7 @@
 
 #include "core/memory_manager.h"
 #include "physics_world/physics_assert.h"
+#include "physics_world/physics_world_setup.h"
 #include "script/runtime_error.h"
 
 namespace {

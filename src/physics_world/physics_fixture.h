@@ -69,8 +69,6 @@ CPhysicsFixture* Physics_CreateFixture();
 CPhysicsFixture* Physics_FindFixture(int32_t id);
 // True when the id named a definition: it leaves the table and is freed.
 bool Physics_DeleteFixture(int32_t id);
-// Program exit: every definition freed. The id counter keeps counting.
-void Physics_DeleteAllFixtures();
 // A definition outside the table (the object-block build's temporary one); free with Physics_FreeFixture.
 CPhysicsFixture* Physics_NewLooseFixture();
 void Physics_FreeFixture(CPhysicsFixture* fixture);

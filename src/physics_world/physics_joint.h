@@ -52,7 +52,5 @@ CPhysicsJoint* Physics_FindJoint(int32_t id);
 CPhysicsJoint* Physics_FindJointRecord(b2Joint* joint);
 // Takes the record out of the table and frees it; the library joint, still alive, is the caller's.
 void Physics_ForgetJointRecord(CPhysicsJoint* record);
-// Program exit: every record still held goes, and its joint forgets it.
-void Physics_DeleteAllJointRecords();
 // The library's stiffness and damping for the record's frequency and ratio over its two bodies.
 void Physics_ApplyJointSpring(CPhysicsJoint* record);

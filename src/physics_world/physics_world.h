@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/run_switches.h"
+#include "physics_world/physics_assert.h"
 #include "physics_world/physics_fixture.h"
 #include "physics_world/physics_object.h"
 #include "physics_world/physics_particles.h"

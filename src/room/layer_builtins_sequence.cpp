@@ -1,7 +1,6 @@
 // Sequence element builtins: sequence elements on layers, their transform, and the playback of the
 // sequence instance each one owns.
 #include "anim/sequence.h"
-#include "anim/sequence_instance.h"
 #include "anim/sequence_manager.h"
 #include "core/argument_getters.h"
 #include "core/console.h"

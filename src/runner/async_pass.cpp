@@ -2,7 +2,7 @@
 // performed on the room's sequences and on the objects that handle them.
 #include "runner/async_pass.h"
 
-#include "anim/sequence_events.h"
+#include "anim/anim_setup.h"
 #include "core/run_state.h"
 #include "data/async_map.h"
 #include "data/async_post.h"

@@ -4,11 +4,8 @@
 
 #include <cstring>
 
-#include "anim/anim_curve.h"
-#include "anim/anim_load.h"
-#include "anim/sequence_manager.h"
-#include "anim/timeline_table.h"
-#include "audio/audio_load.h"
+#include "anim/anim_setup.h"
+#include "audio/audio_setup.h"
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
@@ -24,7 +21,7 @@
 #include "instance/object_table.h"
 #include "instance/path_table.h"
 #include "object/js_setup.h"
-#include "particles/particle_shapes.h"
+#include "particles/particles_setup.h"
 #include "core/well_known_objects.h"
 #include "room/background.h"
 #include "room/room_table.h"

@@ -7,7 +7,7 @@
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "physics_world/physics_assert.h"
+#include "physics_world/physics_world_setup.h"
 #include "runner/frame_tick.h"
 #include "runner/run_state.h"
 #include "script/code_unit.h"

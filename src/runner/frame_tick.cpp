@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "anim/sequence_manager.h"
-#include "audio/audio.h"
+#include "anim/anim_setup.h"
+#include "audio/audio_setup.h"
 #include "core/console.h"
+#include "core/debugger_link.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
@@ -37,7 +38,7 @@
 #include "runner/room_switch.h"
 #include "runner/run_state.h"
 #include "runner/step.h"
-#include "debugger/debug_link.h"
+#include "debugger/debugger_setup.h"
 #include "script/profiler.h"
 
 bool g_TimingWait = true;

@@ -11,7 +11,7 @@
 #include "core/string_record.h"
 #include "data/ini_file.h"
 #include "os/load_save.h"
-#include "physics_world/physics_assert.h"
+#include "physics_world/physics_world_setup.h"
 #include "platform/platform_hooks.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_colour.h"

@@ -16,7 +16,7 @@
 #include "room/room_table.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"
-#include "debugger/debug_link.h"
+#include "debugger/debugger_setup.h"
 
 // The bytes the header's version needs: each version adds the fields it reads.
 static int64_t GEN8_FieldBytes(uint8_t version)

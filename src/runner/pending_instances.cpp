@@ -4,7 +4,7 @@
 #include "core/run_switches.h"
 #include "instance/instance.h"
 #include "instance/instance_chain.h"
-#include "particles/particle_system.h"
+#include "particles/particles_setup.h"
 #include "room/layer_manager.h"
 #include "room/room_operations.h"
 #include "room_record/room.h"

@@ -1,8 +1,6 @@
 // Preparing the loaded game, step by step, and the builtin registration of the header pass.
-#include "anim/anim_load.h"
-#include "anim/timeline_table.h"
-#include "audio/audio.h"
-#include "audio/audio_builtins.h"
+#include "anim/anim_setup.h"
+#include "audio/audio_setup.h"
 #include "core/console.h"
 #include "data/builtin_registration.h"
 #include "data/math_builtins.h"
@@ -22,9 +20,9 @@
 #include "net/platform_stubs.h"
 #include "net/push_queue.h"
 #include "net/socket_table.h"
-#include "physics/physics_builtins.h"
+#include "physics/physics_setup.h"
 #include "steam/steam.h"
-#include "particles/particle_system.h"
+#include "particles/particles_setup.h"
 #include "platform/gamepad_builtins.h"
 #include "platform/interaction_builtins.h"
 #include "platform/platform_builtins.h"
@@ -47,7 +45,7 @@
 #include "runner/startup.h"
 #include "runner/steam_warning_hook.h"
 #include "script/code_constant.h"
-#include "debugger/debug_builtins.h"
+#include "debugger/debugger_setup.h"
 
 void Run_ResetGameValues()
 {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "audio/audio.h"
+#include "audio/audio_setup.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"

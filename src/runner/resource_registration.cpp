@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "anim/sequence_builtins.h"
+#include "anim/anim_setup.h"
 #include "anim/timeline_builtins.h"
 #include "core/run_switches.h"
 #include "draw/font_builtins.h"

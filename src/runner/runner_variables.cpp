@@ -11,7 +11,7 @@
 #include "instance/instance_variables.h"
 #include "net/platform_variables.h"
 #include "os/save_prefix.h"
-#include "physics/physics_variables.h"
+#include "physics/physics_setup.h"
 #include "platform/input_variables.h"
 #include "room/room_variables.h"
 #include "runner/frame_tick.h"

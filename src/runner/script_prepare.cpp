@@ -8,8 +8,8 @@
 #include "core/rvalue.h"
 #include "core/value_text.h"
 #include "core/well_known_objects.h"
+#include "debugger/debugger_setup.h"
 #include "object/js_call.h"
-#include "debugger/debug_link.h"
 #include "script/script.h"
 
 static void ScriptPrepare_MakeMethodPrototype()

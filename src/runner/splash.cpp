@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "audio/audio.h"
+#include "audio/audio_setup.h"
 #include "core/memory_manager.h"
 #include "draw/graphics_frame.h"
 #include "gpu/graphics.h"

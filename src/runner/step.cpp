@@ -5,10 +5,8 @@
 #include <cmath>
 
 #include "anim/sequence.h"
-#include "anim/sequence_eval.h"
-#include "anim/sequence_events.h"
+#include "anim/anim_setup.h"
 #include "anim/sequence_track.h"
-#include "anim/timeline_step.h"
 #include "core/float_int.h"
 #include "core/gc.h"
 #include "core/run_switches.h"
@@ -29,7 +27,7 @@
 #include "steam/steam.h"
 #include "os/frame_timer.h"
 #include "os/timing.h"
-#include "particles/particle_system.h"
+#include "particles/particles_setup.h"
 #include "physics_world/physics_world.h"
 #include "platform/input_passes.h"
 #include "platform/input_state.h"

@@ -16,6 +16,7 @@
 #include "gamedata/gamedata_sequences.h"
 #include "support/game_load_fixture.h"
 #include "support/gc_test_roots.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "anim/anim_curve.h"
+#include "anim/anim_setup.h"
 #include "anim/sequence_manager.h"
 #include "core/gc.h"
 #include "core/rvalue.h"

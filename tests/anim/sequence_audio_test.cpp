@@ -3,6 +3,7 @@
 // offset while it stands and when it turns back, stopped outside the key, and paused with the instance once.
 #include "support/audio_core_fixture.h"
 
+#include "anim/anim_setup.h"
 #include "anim/sequence.h"
 #include "anim/sequence_eval.h"
 #include "anim/sequence_manager.h"

@@ -27,6 +27,7 @@
 #include "support/builtin_calls.h"
 #include "support/script_values.h"
 #include "support/gc_test_roots.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

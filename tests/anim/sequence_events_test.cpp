@@ -13,6 +13,7 @@
 #include "object/js_call.h"
 #include "script/event_state.h"
 #include "sequence_playback_fixture.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "anim/sequence_builtins.h"
+#include "anim/anim_setup.h"
 #include "anim/sequence_instance.h"
 #include "core/array_access.h"
 #include "instance/instance.h"

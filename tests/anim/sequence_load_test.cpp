@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "anim/anim_curve.h"
+#include "anim/anim_setup.h"
 #include "anim/asset_names.h"
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"

@@ -18,6 +18,7 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "support/gc_test_roots.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

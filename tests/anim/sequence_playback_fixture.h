@@ -17,6 +17,7 @@
 #include "support/room_fixture.h"
 #include "support/gc_test_roots.h"
 #include "sprite/sprite_table.h"
+#include "anim/anim_setup.h"
 
 struct PlaybackKey {
     float frame, length;

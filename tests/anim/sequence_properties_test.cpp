@@ -19,6 +19,7 @@
 #include "instance/variable_access.h"
 #include "support/script_values.h"
 #include "support/gc_test_roots.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

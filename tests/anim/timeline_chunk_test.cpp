@@ -9,6 +9,7 @@
 #include "gamedata/gamedata_timelines.h"
 #include "support/game_load_fixture.h"
 #include "script/event_state.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "script/event_state.h"
 #include "support/room_fixture.h"
 #include "script/script.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

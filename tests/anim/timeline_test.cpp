@@ -13,6 +13,7 @@
 #include "anim/timeline_step.h"
 #include "script/script.h"
 #include "support/script_values.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The audio builtins: their rows in the function table, the no-audio rule and the music rows.
 #include <utility>
 
-#include "audio/audio_builtins.h"
+#include "audio/audio_setup.h"
 #include "audio/ogg_sync.h"
 #include "support/audio_core_fixture.h"
 #include "core/string_record.h"

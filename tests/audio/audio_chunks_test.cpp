@@ -2,12 +2,13 @@
 #include "support/game_load_fixture.h"
 
 #include "audio/audio.h"
-#include "audio/audio_load.h"
+#include "audio/audio_setup.h"
 #include "mixer/mixer.h"
 #include "gamedata/gamedata_audio.h"
 #include "runner/command_line.h"
 #include "runner/game_options.h"
 #include "runner/startup.h"
+#include "audio/audio_group.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "audio/audio_debug.h"
 #include "runner/frame_tick.h"
 #include "runner/startup.h"
+#include "audio/audio_setup.h"
 
 namespace {
 

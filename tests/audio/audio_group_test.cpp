@@ -6,6 +6,7 @@
 #include "gamedata/gamedata_audio.h"
 #include "os/load_save.h"
 #include "support/temp_dir.h"
+#include "audio/audio_setup.h"
 
 class AudioGroups : public AudioCoreTest {
 public:

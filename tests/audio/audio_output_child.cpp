@@ -20,6 +20,7 @@
 #include "os/timing.h"
 #include "support/openal_tap.h"
 #include "support/process_watch.h"
+#include "audio/audio_setup.h"
 
 // What the mixer hands the system library, kept by the pass-through the parent names.
 static OpenALTap s_tap;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "audio/audio_setup.h"
 #include "support/audio_core_fixture.h"
 #include "support/temp_dir.h"
 

@@ -12,6 +12,7 @@
 #include "debugger/debug_records.h"
 #include "debugger/debug_watch.h"
 #include "support/vm_fixture.h"
+#include "debugger/debugger_setup.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "debugger/debug_break.h"
 #include "debugger/error_report.h"
 #include "script/runtime_error.h"
+#include "debugger/debugger_setup.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "support/debug_client.h"
 #include "support/room_fixture.h"
 #include "support/vm_fixture.h"
+#include "anim/anim_setup.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;

@@ -20,6 +20,7 @@
 #include "script/profiler.h"
 #include "vm/vm_breakpoints.h"
 #include "support/debug_client.h"
+#include "debugger/debugger_setup.h"
 
 // A listening socket on 127.0.0.1 at exactly that port, or -1.
 inline int DebugTest_HoldPort(int port)

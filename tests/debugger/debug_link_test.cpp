@@ -9,6 +9,7 @@
 #include "core/console.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
+#include "debugger/debugger_setup.h"
 #include "net/net_signatures.h"
 #include "os/frame_timer.h"
 

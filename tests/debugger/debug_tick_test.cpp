@@ -8,6 +8,7 @@
 #include "os/timing.h"
 #include "runner/frame_tick.h"
 #include "script/event.h"
+#include "debugger/debugger_setup.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "support/net_fixture.h"
 #include "debugger/debug_link.h"
 #include "debugger/debug_packets.h"
+#include "debugger/debugger_setup.h"
 
 namespace {
 // A no-op request (command 15) of the given size; bytes past its command are not read.

@@ -9,6 +9,7 @@
 
 #include "audio/audio.h"
 #include "audio/audio_group.h"
+#include "audio/audio_setup.h"
 #include "game_process.h"
 #include "os/load_save.h"
 #include "playthrough_schedule.h"

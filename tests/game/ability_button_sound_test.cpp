@@ -4,6 +4,8 @@
 #include "built_game_fixture.h"
 #include "audio/audio_group.h"
 
+#include "audio/audio_setup.h"
+
 #ifdef VANTREL_BUILT_GAME_ASSETS
 namespace {
 

@@ -32,6 +32,7 @@
 #include "instance/variable_access.h"
 #include "support/builtin_calls.h"
 #include "support/gc_test_roots.h"
+#include "audio/audio_setup.h"
 
 // The value of a key in a section of an ini text (a save file), "" when absent.
 inline std::string IniValue(const std::string& text, const std::string& section, const std::string& key)

@@ -17,6 +17,7 @@
 
 #include "audio/audio.h"
 #include "audio/audio_group.h"
+#include "audio/audio_setup.h"
 #include "os/load_save.h"
 #include "runner/run_state.h"
 

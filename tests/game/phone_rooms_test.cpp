@@ -4,6 +4,7 @@
 #ifdef VANTREL_BUILT_GAME_ASSETS
 
 #include "audio/audio_group.h"
+#include "audio/audio_setup.h"
 #include "script/runtime_error.h"
 
 namespace {

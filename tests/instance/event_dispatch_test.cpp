@@ -17,6 +17,7 @@
 #include "script/arguments.h"
 #include "script/event_state.h"
 #include "script/script.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

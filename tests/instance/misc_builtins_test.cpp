@@ -25,6 +25,7 @@
 #include "script/event_state.h"
 #include "support/room_fixture.h"
 #include "support/builtin_calls.h"
+#include "debugger/debugger_setup.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "os/frame_timer.h"
 #include "particles/particle_effects.h"
 #include "particles/particle_system.h"
+#include "particles/particles_setup.h"
 #include "room_record/room.h"
 #include "runner/frame_tick.h"
 #include "support/scoped_room.h"

@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "core/run_switches.h"
 #include "particles/particle_system.h"
+#include "particles/particles_setup.h"
 #include "script/runtime_error.h"
 
 class ParticleTest : public ::testing::Test {

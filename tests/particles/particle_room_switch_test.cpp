@@ -6,6 +6,7 @@
 #include "room/layer_manager.h"
 #include "instance/instance_ops.h"
 #include "runner/step.h"
+#include "particles/particles_setup.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "support/builtin_calls.h"
 #include "support/net_peer.h"
 #include "support/script_values.h"
+#include "debugger/debugger_setup.h"
 
 namespace {
 

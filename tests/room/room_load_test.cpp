@@ -16,6 +16,7 @@
 #include "room_record/room.h"
 #include "room/room_table.h"
 #include "script/code_unit.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

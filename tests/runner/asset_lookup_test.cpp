@@ -22,6 +22,7 @@
 #include "sprite/sprite_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

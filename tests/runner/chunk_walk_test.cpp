@@ -4,7 +4,8 @@
 
 #include <functional>
 
-#include "audio/audio_load.h"
+#include "audio/audio_group.h"
+#include "audio/audio_setup.h"
 #include "format/game_reader.h"
 #include "gpu/camera.h"
 #include "script/global_init_list.h"

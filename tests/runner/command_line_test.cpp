@@ -9,6 +9,7 @@
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
 #include "physics_world/physics_assert.h"
+#include "physics_world/physics_world_setup.h"
 #include "runner/command_line.h"
 #include "runner/frame_tick.h"
 #include "runner/process_entry.h"

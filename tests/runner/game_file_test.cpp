@@ -7,6 +7,7 @@
 #include "os/load_save.h"
 #include "os/save_prefix.h"
 #include "physics_world/physics_assert.h"
+#include "physics_world/physics_world_setup.h"
 #include "platform/platform_hooks.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_colour.h"

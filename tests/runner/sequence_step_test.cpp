@@ -17,6 +17,7 @@
 #include "room/layer_manager.h"
 #include "runner/async_pass.h"
 #include "runner/step.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "support/process_bundle.h"
 #include "support/temp_dir.h"
 #include "support/window_close.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

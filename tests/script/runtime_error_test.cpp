@@ -24,6 +24,7 @@
 #include "support/gc_test_roots.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"
+#include "anim/anim_setup.h"
 
 namespace {
 

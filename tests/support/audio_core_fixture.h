@@ -21,6 +21,7 @@
 #include "support/mixer_fixture.h"
 #include "net/async_queue.h"
 #include "runner/async_pass.h"
+#include "audio/audio_setup.h"
 
 class AudioCoreTest : public MixerTest {
 public:

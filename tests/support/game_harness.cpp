@@ -41,7 +41,7 @@
 #include "object/global_variables.h"
 #include "os/frame_timer.h"
 #include "os/save_prefix.h"
-#include "particles/particle_system.h"
+#include "particles/particles_setup.h"
 #include "platform/window.h"
 #include "platform/input_record.h"
 #include "gpu/camera.h"

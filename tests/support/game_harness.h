@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/audio_setup.h"
 #include "core/rvalue.h"
 
 class CInstance;

@@ -10,8 +10,9 @@
 
 #include "physics_world/physics_assert.h"
 #include "support/instance_world.h"
-#include "physics/physics_builtins.h"
+#include "physics/physics_setup.h"
 #include "physics_world/physics_world.h"
+#include "physics_world/physics_world_setup.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "script/event_state.h"

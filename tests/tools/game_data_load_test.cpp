@@ -26,6 +26,7 @@
 #include "sprite/sprite_table.h"
 #include "support/gl_fixture.h"
 #include "tools/game_link_record_double.h"
+#include "anim/anim_setup.h"
 
 namespace {
 
