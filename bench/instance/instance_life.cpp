@@ -28,7 +28,6 @@
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 #include "script/event.h"
-#include "script/globals.h"
 #include "script/link_record.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "object/js_exception.h"
 #include "data/json_object.h"
 #include "object/js_object.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/runtime_error.h"
 
 namespace {

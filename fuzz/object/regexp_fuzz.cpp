@@ -23,7 +23,7 @@
 #include "object/js_string.h"
 #include "object/js_utf16_string.h"
 #include "object/js_wrapper.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/runtime_error.h"
 
 namespace {

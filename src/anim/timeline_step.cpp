@@ -7,7 +7,7 @@
 #include "room_record/room.h"
 #include "instance/perform_event.h"
 #include "script/script.h"
-#include "script/event_state.h"
+#include "script/event.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "object/js_elements.h"
 #include "object/js_exception.h"
 #include "object/js_object.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 
 static void Json_SetString(RValue& result, const char* text)
 {

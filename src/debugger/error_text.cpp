@@ -15,9 +15,9 @@
 #include "room/room_table.h"
 #include "script/code_unit.h"
 #include "debugger/event_names.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "vm/source_lines.h"
-#include "script/stack_trace.h"
+#include "script/script.h"
 #include "script/vm_state.h"
 
 // A new memory-manager text, printf-style.

@@ -20,7 +20,6 @@
 #include "object/js_object.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
 

@@ -13,7 +13,7 @@
 #include "object/error_value.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/runtime_error.h"
 
 // Ends the process at once: nothing after an uncaught error may run script code again.

@@ -12,7 +12,6 @@
 #include "object/accessor.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 
 static bool Global_InUse(const ZyObjectBase* object)
 {

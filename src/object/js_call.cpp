@@ -19,7 +19,6 @@
 #include "object/js_object.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"
-#include "script/link_record.h"
 #include "script/profiler.h"
 #include "script/script.h"
 

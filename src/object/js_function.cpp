@@ -24,7 +24,7 @@
 #include "object/js_exception.h"
 #include "object/js_get_put.h"
 #include "object/js_object.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/script.h"
 
 static ZyObjectBase* Function_Self(CInstance* self)

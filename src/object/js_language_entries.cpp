@@ -27,7 +27,6 @@
 #include "object/js_object.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
 #include "script/vm_state.h"

@@ -37,7 +37,6 @@
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 
 ZyObjectBase* g_JSQmObject;
 RValue g_JSObjectConstructor = {{0}, 0, VALUE_UNDEFINED};

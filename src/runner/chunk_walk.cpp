@@ -36,7 +36,7 @@
 #include "runner/game_header.h"
 #include "runner/game_options.h"
 #include "format/game_reader.h"
-#include "script/global_init_list.h"
+#include "script/code_tables.h"
 #include "runner/language.h"
 #include "runner/options_load.h"
 #include "runner/room_switch.h"
@@ -44,11 +44,6 @@
 #include "gpu/texture_decode.h"
 #include "gpu/texture_load.h"
 #include "script/code_variable.h"
-#include "script/code_records.h"
-#include "script/code_strings.h"
-#include "script/code_locals.h"
-#include "script/globals.h"
-#include "script/link_record.h"
 #include "script/script.h"
 
 GameFileState g_GameFileState = {-1, 0, false, -1, 0, false, false, -1, 0};

@@ -23,8 +23,6 @@
 #include "script/builtin_variable_value.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
-#include "script/script_variables.h"
-#include "script/string_variable.h"
 
 static char* s_WorkingDirectory;
 

@@ -1,4 +1,5 @@
-// The builtin variable table: one row per builtin variable, its id the row index.
+// The builtin variable table: one row per builtin variable, its id the row index; and the variables over
+// script execution's own state.
 #pragma once
 #include <cstdint>
 
@@ -54,3 +55,10 @@ inline bool Variable_BuiltIn_IsRow(int32_t id)
 {
     return static_cast<uint32_t>(id) < static_cast<uint32_t>(g_BuiltinVariables.count);
 }
+
+// Builtin variables over script execution's own state, handed to the builtin variable table by name.
+
+// The size of the texture pages made for fonts created at run time.
+extern int32_t g_FontTexturePageSize;
+
+void Script_ProvideVariables();

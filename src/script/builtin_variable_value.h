@@ -1,4 +1,5 @@
-// Value conversions shared by the builtin variable accessors of every folder.
+// Value conversions shared by the builtin variable accessors of every folder, and the builtin
+// variables kept as shared string records (captions and error_last).
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include "core/value_convert.h"
 
 class CInstance;
+struct RefString;
 
 inline bool BuiltinValue_Real(RValue* out, double value)
 {
@@ -69,3 +71,12 @@ inline int32_t BuiltinValue_Slot(int32_t arrayIndex, int32_t count)
 {
     return static_cast<uint32_t>(arrayIndex) < static_cast<uint32_t>(count) ? arrayIndex : 0;
 }
+
+// A builtin variable kept as a shared string record.
+// The stored record shared into out, or the empty string when none is stored.
+void StringVariable_Get(RefString* stored, RValue* out);
+// A new string of the text in directory form: "/" appended unless it ends in '/' or '\\'; null or
+// empty gives "/".
+bool StringVariable_Directory(RValue* out, const char* text);
+// A string value's record replaces the stored one; any other value leaves none.
+void StringVariable_Set(RefString** stored, const RValue* value);

@@ -21,7 +21,6 @@
 #include "script/builtin_variable.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 #include "instance/variable_access.h"
 #include "vm/vm_opcodes.h"
 #include "vm/vm_operand.h"

@@ -8,7 +8,7 @@
 
 #include "gamedata/gamedata_timelines.h"
 #include "support/game_load_fixture.h"
-#include "script/event_state.h"
+#include "script/event.h"
 
 namespace {
 

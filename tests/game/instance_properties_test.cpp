@@ -19,7 +19,6 @@
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 #include "debugger/debug_records.h"
-#include "script/globals.h"
 #include "support/builtin_calls.h"
 
 namespace {

@@ -22,7 +22,6 @@
 #include "object/js_wrapper.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 #include "vm/vm_exec.h"
 #include "support/gc_test_roots.h"
 #include "support/script_values.h"

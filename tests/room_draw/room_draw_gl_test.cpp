@@ -19,7 +19,7 @@
 #include "room/layer_manager.h"
 #include "room_draw/room_draw.h"
 #include "gpu/room_draw_state.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "script/runtime_error.h"
 #include "support/gl_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "gpu/room_draw_state.h"
-#include "script/global_init_list.h"
+#include "script/code_tables.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "vm/vm_opcodes.h"
 #include "support/gc_test_roots.h"
 #include "script/stack_trace.h"
-#include "script/code_strings.h"
+#include "script/code_tables.h"
 #include "support/vm_fixture.h"
 
 namespace {
