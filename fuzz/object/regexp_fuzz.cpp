@@ -13,7 +13,6 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/well_known_objects.h"
-#include "object/js_array.h"
 #include "object/js_call.h"
 #include "object/js_error.h"
 #include "object/js_exception.h"

@@ -11,7 +11,7 @@
 #include "anim/timeline_table.h"
 #include "core/memory_manager.h"
 #include "instance/object_table.h"
-#include "object/error_value.h"
+#include "object/js_exception.h"
 #include "room/room_table.h"
 #include "script/code_unit.h"
 #include "debugger/event_names.h"

@@ -10,7 +10,6 @@
 #include "core/gc.h"
 #include "core/value_convert.h"
 #include "instance/method_call.h"
-#include "object/error_value.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"
 #include "script/code_variable.h"

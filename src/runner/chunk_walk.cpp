@@ -24,7 +24,7 @@
 #include "gpu/texture_page.h"
 #include "instance/object_table.h"
 #include "instance/path_table.h"
-#include "object/js_setup.h"
+#include "object/object_setup.h"
 #include "particles/particle_shapes.h"
 #include "core/well_known_objects.h"
 #include "room/background.h"

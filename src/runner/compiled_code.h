@@ -14,7 +14,7 @@
 #include "core/value_compare.h"
 #include "core/value_convert.h"
 #include "object/global_variables.h"
-#include "object/script_method.h"
+#include "object/js_call.h"
 #include "script/builtin_call.h"
 #include "script/code_variable.h"
 #include "script/script.h"

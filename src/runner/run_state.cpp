@@ -6,7 +6,7 @@
 #include "core/string_record.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
-#include "object/js_setup.h"
+#include "object/object_setup.h"
 #include "gpu/room_draw_state.h"
 #include "room_record/room.h"
 

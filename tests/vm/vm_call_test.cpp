@@ -5,7 +5,7 @@
 #include "core/builtin_record.h"
 #include "core/script_ref.h"
 #include "instance/method_builtins.h"
-#include "object/js_method_value.h"
+#include "object/js_call.h"
 #include "core/method_value.h"
 #include "core/gc.h"
 #include "core/scratch_area.h"
