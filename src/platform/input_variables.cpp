@@ -12,7 +12,6 @@
 #include "os/timing.h"
 #include "platform/input_state.h"
 #include "script/builtin_variable.h"
-#include "script/builtin_variable_value.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "runner/room_switch.h"
 #include "runner/run_state.h"
 #include "script/builtin_variable.h"
-#include "script/builtin_variable_value.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
 

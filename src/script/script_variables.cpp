@@ -10,7 +10,6 @@
 #include "core/argument_getters.h"
 #include "core/array_access.h"
 #include "format/game_header.h"
-#include "script/builtin_variable_value.h"
 #include "script/event.h"
 #include "script/runtime_error.h"
 #include "script/vm_state.h"
