@@ -22,7 +22,7 @@
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/link_record.h"
 #include "instance/variable_access.h"
 #include "play_room_scene.h"

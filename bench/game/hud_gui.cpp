@@ -22,7 +22,7 @@
 #include "script/builtin_variable.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "instance/variable_access.h"
 #include "play_room_scene.h"
 #include "support/game_harness.h"

@@ -23,7 +23,7 @@
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "instance/variable_access.h"
 #include "support/game_harness.h"
 

@@ -16,7 +16,7 @@
 #include "runner/room_switch.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "support/game_harness.h"
 
 void qsl_Object_obj_textbox_Draw_64(CInstance*, CInstance*, RValue&, int, RValue**);

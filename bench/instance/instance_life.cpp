@@ -21,14 +21,13 @@
 #include "instance/instance.h"
 #include "instance/instance_ops.h"
 #include "instance/object.h"
-#include "object/js_setup.h"
+#include "object/object_setup.h"
 #include "room/room_operations.h"
 #include "room_record/room.h"
 #include "runner/runner_variables.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 #include "script/event.h"
-#include "script/globals.h"
 #include "script/link_record.h"
 
 namespace {

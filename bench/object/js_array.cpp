@@ -14,10 +14,8 @@
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
-#include "object/js_array.h"
-#include "object/js_elements.h"
+#include "object/js_get_put.h"
 #include "object/js_object.h"
-#include "object/js_property_iterator.h"
 
 #include "array_baselines.h"
 

@@ -19,9 +19,8 @@
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "object/js_array.h"
 #include "object/js_array_methods.h"
-#include "object/js_elements.h"
+#include "object/js_object.h"
 
 #include "array_baselines.h"
 

@@ -12,13 +12,12 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/well_known_objects.h"
-#include "object/js_array.h"
+#include "object/js_object.h"
 #include "object/js_array_methods.h"
 #include "object/js_error.h"
 #include "object/js_exception.h"
 #include "data/json_object.h"
-#include "object/js_object.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/runtime_error.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/well_known_objects.h"
-#include "object/js_array.h"
 #include "object/js_call.h"
 #include "object/js_error.h"
 #include "object/js_exception.h"
@@ -23,7 +22,7 @@
 #include "object/js_string.h"
 #include "object/js_utf16_string.h"
 #include "object/js_wrapper.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/runtime_error.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/rvalue.h"
 #include "draw/sprite_lifetime.h"
 #include "sprite/sprite_table.h"
-#include "script/debug_info.h"
+#include "script/code_tables.h"
 #include "runner/game_data.h"
 #include "format/game_format.h"
 #include "script/builtin_table.h"

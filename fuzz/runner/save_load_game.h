@@ -27,7 +27,6 @@
 #include "runner/run_state.h"
 #include "runner/save_game.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 
 inline void SaveLoad_BuildGame()
 {

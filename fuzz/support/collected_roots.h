@@ -5,7 +5,7 @@
 #include "core/gc_generation.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 
 inline void CollectedRoots_Install()
 {

@@ -44,7 +44,7 @@
 #include "vm/vm_buffer.h"
 #include "vm/vm_disassemble.h"
 #include "vm/vm_exec.h"
-#include "script/code_strings.h"
+#include "script/code_tables.h"
 
 namespace {
 

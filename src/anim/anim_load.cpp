@@ -17,7 +17,7 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "format/game_reader.h"
-#include "object/js_method_value.h"
+#include "object/js_call.h"
 #include "script/builtin_table.h"
 
 namespace {

@@ -28,7 +28,6 @@
 #include "room_record/room.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
-#include "script/event_state.h"
 #include "anim/anim_setup.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "data/ds_native.h"
 #include "room_record/layer_manager.h"
 #include "room_record/room.h"
-#include "script/event_state.h"
+#include "script/event.h"
 
 namespace {
 

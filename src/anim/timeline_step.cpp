@@ -7,8 +7,8 @@
 #include "room_record/room.h"
 #include "instance/perform_event.h"
 #include "script/script.h"
-#include "script/event_state.h"
 #include "anim/anim_setup.h"
+#include "script/event.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "core/string_record.h"
 #include "format/game_reader.h"
 #include "script/event.h"
-#include "script/event_state.h"
 
 static CTimeLine** s_timelines;
 static char** s_names; // owned copies; null for an empty slot or no name

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // g_AsyncLoadMap, the map the async dispatcher fills.
-#include "script/event_state.h"
+#include "script/event.h"
 
 struct RValue;
 class CDS_Map;

@@ -8,7 +8,6 @@
 #include "data/buffer.h"
 #include "data/value_serialise.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 #include "script/runtime_error.h"
 
 // Global p's cell (id 100000 + p, as everywhere else), or null when it was never made; makes none.

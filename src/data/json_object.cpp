@@ -13,13 +13,11 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "data/json_convert.h"
-#include "object/js_array.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
-#include "object/js_elements.h"
 #include "object/js_exception.h"
 #include "object/js_object.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 
 static void Json_SetString(RValue& result, const char* text)
 {

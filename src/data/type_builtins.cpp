@@ -11,7 +11,7 @@
 #include "core/value_text.h"
 #include "data/math_builtins.h"
 #include "data/math_result.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/runtime_error.h"
 
 static void Type_Result(RValue& result, RValue* args, uint32_t kind)

@@ -27,7 +27,7 @@
 #include "room_record/room.h"
 #include "room/room_table.h"
 #include "script/builtin_table.h"
-#include "script/call_stack.h"
+#include "script/script.h"
 #include "script/runtime_error.h"
 #include "script/vm_state.h"
 #include "sprite/sprite_table.h"

@@ -17,11 +17,10 @@
 #include "script/code_variable.h"
 #include "debugger/debug_packets.h"
 #include "debugger/debug_wire.h"
-#include "script/debug_info.h"
+#include "script/code_tables.h"
 #include "script/event.h"
 #include "script/script.h"
 #include "vm/vm_buffer.h"
-#include "script/code_strings.h"
 
 namespace {
 

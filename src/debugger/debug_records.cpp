@@ -23,7 +23,6 @@
 #include "debugger/debug_packets.h"
 #include "debugger/debug_state.h"
 #include "debugger/debug_wire.h"
-#include "script/globals.h"
 #include "script/vm_state.h"
 #include "vm/vm_opcodes.h"
 

@@ -18,7 +18,7 @@
 #include "script/runtime_error.h"
 #include "vm/vm_buffer.h"
 #include "vm/vm_exec.h"
-#include "script/code_strings.h"
+#include "script/code_tables.h"
 
 namespace {
 

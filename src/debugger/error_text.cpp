@@ -11,13 +11,13 @@
 #include "anim/timeline_table.h"
 #include "core/memory_manager.h"
 #include "instance/object_table.h"
-#include "object/error_value.h"
+#include "object/js_exception.h"
 #include "room/room_table.h"
 #include "script/code_unit.h"
 #include "debugger/event_names.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "vm/source_lines.h"
-#include "script/stack_trace.h"
+#include "script/script.h"
 #include "script/vm_state.h"
 
 // A new memory-manager text, printf-style.

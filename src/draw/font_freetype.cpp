@@ -12,7 +12,7 @@
 #include "draw/font_kerning.h"
 #include "gpu/texture_page.h"
 #include "os/load_save.h"
-#include "script/script_variables.h"
+#include "script/builtin_variable.h"
 
 extern FT_Library g_FreeType;
 

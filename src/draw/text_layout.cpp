@@ -8,7 +8,7 @@
 #include "core/support.h"
 #include "core/utf8.h"
 #include "draw/font.h"
-#include "script/call_stack.h"
+#include "script/script.h"
 
 TextState g_TextState = {-1, 0, 0, nullptr};
 

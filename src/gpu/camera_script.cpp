@@ -8,8 +8,8 @@
 #include "gpu/camera.h"
 #include "instance/instance.h"
 #include "object/js_call.h"
-#include "script/event_state.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
+#include "script/event.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
 

@@ -3,7 +3,6 @@
 #include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"
 #include "script/builtin_variable.h"
-#include "script/builtin_variable_value.h"
 
 static bool GV_ApplicationSurface(CInstance*, int, RValue* out)
 {

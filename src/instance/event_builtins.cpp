@@ -6,7 +6,6 @@
 #include "script/event.h"
 #include "instance/perform_event.h"
 #include "script/builtin_table.h"
-#include "script/event_state.h"
 
 // The parent of the object whose handler is running; -1 when either is missing.
 static int32_t EventBuiltin_RunningParent()

@@ -13,7 +13,7 @@
 #include "instance/collision_tree.h"
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
-#include "object/js_setup.h"
+#include "object/object_setup.h"
 #include "physics_world/physics_world.h"
 #include "room_record/room.h"
 #include "instance/pending_instances.h"

@@ -6,7 +6,7 @@
 #include "instance/object_table.h"
 #include "instance/pending_instances.h"
 #include "room_record/room.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 
 enum IteratorPhase : int32_t {
     PHASE_ALL = -2,

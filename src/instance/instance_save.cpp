@@ -8,7 +8,6 @@
 #include "core/property_map.h"
 #include "sprite/sprite_table.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "instance/pending_instances.h"
 #include "room_record/room.h"
 #include "script/builtin_variable.h"
-#include "script/builtin_variable_value.h"
 #include "sprite/sprite_table.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "instance/instance_ops.h"
 #include "instance/room_entry.h"
 #include "room_record/room.h"
-#include "script/builtin_variable_value.h"
+#include "script/builtin_variable.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
 #include "instance/variable_access.h"

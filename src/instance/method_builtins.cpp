@@ -10,7 +10,6 @@
 #include "instance/instance_iterator.h"
 #include "instance/method_builtins.h"
 #include "object/js_call.h"
-#include "object/script_method.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 #include "script/script.h"

@@ -6,10 +6,9 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "room_record/room.h"
-#include "script/arguments.h"
+#include "script/vm_state.h"
 #include "script/code_unit.h"
 #include "script/event.h"
-#include "script/event_state.h"
 #include "instance/uncaught_exception.h"
 #include "script/runtime_error.h"
 

@@ -18,7 +18,6 @@
 #include "instance/instance.h"
 #include "instance/perform_event.h"
 #include "script/event.h"
-#include "script/event_state.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"

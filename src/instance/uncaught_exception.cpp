@@ -10,10 +10,9 @@
 #include "core/gc.h"
 #include "core/value_convert.h"
 #include "instance/method_call.h"
-#include "object/error_value.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/runtime_error.h"
 
 // Ends the process at once: nothing after an uncaught error may run script code again.

@@ -15,7 +15,6 @@
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 #include "instance/variable_access.h"
 
 // Ids below the boundary are builtin instance variables; from it up to the user ids, builtin globals.

@@ -3,7 +3,7 @@
 
 #include "data/ds_mutex.h"
 #include "net/http_request.h"
-#include "script/event_state.h"
+#include "script/event.h"
 
 void AsyncQueue_FreeAll()
 {

@@ -13,7 +13,7 @@
 #include "net/script_callbacks.h"
 #include "net/url_builtins.h"
 #include "net/virtual_key_builtins.h"
-#include "object/js_runtime_entries.h"
+#include "object/object_setup.h"
 
 // The script-object runtime's entries first (instance/'s constructor-call and instance entries between
 // object/'s), then the family's shared state (the achievement cache with its file, the callback queue's

@@ -6,7 +6,6 @@
 #include "platform/os_info.h"
 #include "platform/platform_hooks.h"
 #include "script/builtin_variable.h"
-#include "script/builtin_variable_value.h"
 
 static bool GV_OsType(CInstance*, int, RValue* out)
 {

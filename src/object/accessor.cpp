@@ -1,5 +1,5 @@
 // Calling the halves of an accessor pair.
-#include "object/accessor.h"
+#include "object/js_get_put.h"
 
 #include "core/function_object.h"
 #include "object/js_call.h"

@@ -7,11 +7,10 @@
 #include "core/argument_getters.h"
 #include "core/object_base.h"
 #include "core/property_hooks.h"
-#include "object/js_array.h"
 #include "object/js_convert.h"
-#include "object/js_elements.h"
 #include "object/js_exception.h"
 #include "object/js_get_put.h"
+#include "object/js_object.h"
 
 ArrayIndexName ArrayMethod_Name(uint64_t index)
 {

@@ -1,5 +1,5 @@
 // The error struct that a runtime error throws, and its report when nothing catches it.
-#include "object/error_value.h"
+#include "object/js_exception.h"
 
 #include <cstring>
 

@@ -9,10 +9,9 @@
 #include "core/rvalue.h"
 #include "core/method_value.h"
 #include "core/script_ref.h"
-#include "object/accessor.h"
+#include "object/js_get_put.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 
 static bool Global_InUse(const ZyObjectBase* object)
 {

@@ -1,5 +1,5 @@
 // Array objects: creation, the Array constructor, "length", Array.isArray and reads by index value.
-#include "object/js_array.h"
+#include "object/js_object.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,12 +15,10 @@
 #include "core/script_ref.h"
 #include "core/value_convert.h"
 #include "core/well_known_objects.h"
-#include "object/accessor.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
-#include "object/js_elements.h"
 #include "object/js_exception.h"
-#include "object/js_object.h"
+#include "object/js_get_put.h"
 
 ZyObjectBase* g_JSArrayPrototype;
 

@@ -6,11 +6,10 @@
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "object/array_method_support.h"
-#include "object/js_array.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
-#include "object/js_elements.h"
 #include "object/js_exception.h"
+#include "object/js_object.h"
 
 enum IterateKind { ITERATE_EVERY, ITERATE_SOME, ITERATE_FOREACH, ITERATE_MAP, ITERATE_FILTER };
 

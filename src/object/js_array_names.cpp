@@ -8,9 +8,8 @@
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "object/array_method_support.h"
-#include "object/js_array.h"
-#include "object/js_elements.h"
 #include "object/js_exception.h"
+#include "object/js_object.h"
 
 namespace {
 // An element read by name, released on every exit.

@@ -12,12 +12,11 @@
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "object/array_method_support.h"
-#include "object/js_array.h"
 #include "object/js_call.h"
 #include "object/js_compare.h"
 #include "object/js_convert.h"
-#include "object/js_elements.h"
 #include "object/js_exception.h"
+#include "object/js_object.h"
 
 // Comparator codes besides -1, 0 and 1.
 constexpr int SORT_THREW = -4;       // the exception is already thrown

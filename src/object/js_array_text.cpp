@@ -10,12 +10,11 @@
 #include "core/string_record.h"
 #include "core/value_text.h"
 #include "object/array_method_support.h"
-#include "object/js_array.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
-#include "object/js_elements.h"
 #include "object/js_exception.h"
 #include "object/js_get_put.h"
+#include "object/js_object.h"
 
 // The objects being joined on the current path, outermost first: an Array that holds itself, or a
 // chain deeper than the path, joins to "".

@@ -1,13 +1,18 @@
 // Calls of function objects by the script-object rules: script functions with their locals and
-// arguments objects, natives, compiled functions; constructible native function objects.
+// arguments objects, natives, compiled functions; constructible native function objects; method values
+// of function indices and of compiled script functions, and the static objects of scripts and code units.
 #pragma once
+#include <cstdint>
 
 #include "core/function_object.h"
 #include "core/gc.h"
+#include "core/object_base.h"
 #include "core/script_ref.h"
 #include "object/js_exception.h"
 
+class CInstance;
 class CScript;
+struct RValue;
 
 // Calls the function object with self (its bound self when it has one). A script function gets
 // missing declared arguments as undefined, a locals object and, when its code reads it, an
@@ -54,3 +59,19 @@ inline int JS_CallFunction(ZyObjectBase* self, ZyObjectBase* other, RValue* out,
     f->m_builtin(*out, reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(other), argc, args);
     return JS_HandlerFound ? 2 : 0;
 }
+
+// Method values of function indices: builtins by row, scripts by id.
+
+// out (holding nothing) becomes an unbound method value calling the builtin row or script id n,
+// as the builtin "method" makes it; undefined when n names nothing.
+void JS_MethodOfFunctionIndex(RValue* out, int32_t n);
+
+// Method values of compiled script functions, and the static objects of scripts and code units.
+
+// A method of `function`, bound to self when self is not null. A function that a script runs shares
+// that script's static object (made once, then named after the script) and marks a constructor
+// when the script's code index has its top bit set.
+void RValue_InitMethod(RValue* value, ZyAccessorFunction function, CInstance* self);
+// Null below 100000; else the static object of script id - 100000, or of the first live code unit
+// whose index + 100000 is id, made on first use; null when neither exists.
+ZyObjectBase* Script_GetStatics(int32_t id);

@@ -6,8 +6,8 @@
 #include "core/object_base.h"
 #include "core/property_hooks.h"
 #include "core/rvalue.h"
-#include "object/accessor.h"
 #include "object/js_convert.h"
+#include "object/js_get_put.h"
 #include "object/js_object.h"
 
 static bool Descriptor_Present(const RValue* cell)

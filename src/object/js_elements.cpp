@@ -1,5 +1,5 @@
 // Element stores of Array and arguments objects, their own-property hooks, and arguments objects.
-#include "object/js_elements.h"
+#include "object/js_object.h"
 
 #include <cstring>
 
@@ -12,7 +12,6 @@
 #include "core/rvalue.h"
 #include "core/value_convert.h"
 #include "object/js_exception.h"
-#include "object/js_object.h"
 
 static void Elements_SetKind(ZyObjectBase* store, uint32_t from, uint32_t to, uint32_t kind)
 {

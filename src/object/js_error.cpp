@@ -18,7 +18,7 @@
 #include "object/js_exception.h"
 #include "object/js_get_put.h"
 #include "object/js_object.h"
-#include "script/call_stack.h"
+#include "script/script.h"
 
 ZyObjectBase* g_JSErrorPrototype;
 ZyObjectBase* g_JSEvalErrorPrototype;

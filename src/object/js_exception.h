@@ -1,5 +1,5 @@
 // Script exceptions: the process-wide exception state, try records, the handler search and the
-// runtime entries that throw, hook and unhook.
+// runtime entries that throw, hook and unhook; and the error struct that a runtime error throws.
 #pragma once
 #include <cstdint>
 
@@ -7,6 +7,7 @@
 
 class CInstance;
 struct VMExec;
+class tagIConsole;
 
 // One per try statement being executed, on the frame that executes it; newest first.
 struct TryRecord {
@@ -54,3 +55,22 @@ void F_JS_FinishCatch(RValue& result, CInstance* self, CInstance* other, int arg
 void F_JS_FinishFinally(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 // exception_unhandled_handler (function, script index or undefined): installs it and returns the old one.
 void F_ExceptionUnhandledHandler(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// The error struct that a runtime error throws: class "ZyQSLException" and its members.
+
+struct ErrorDetails {
+    const char* message;
+    const char* longMessage;
+    const char* script;
+    int32_t line;
+    char** stackTexts; // innermost first
+    int32_t stackCount;
+};
+
+// value (holding nothing) becomes the error struct.
+void ErrorValue_MakeExceptionValue(RValue* value, const ErrorDetails* details);
+// True for a struct whose class name is "ZyQSLException".
+bool ErrorValue_IsExceptionStruct(const RValue* value);
+// For the error struct: a ruler, its long message, the ruler again and each stack text on a line.
+// False, writing nothing, for any other value.
+bool ErrorValue_WriteReport(tagIConsole* console, const RValue* value);

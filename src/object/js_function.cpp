@@ -16,15 +16,12 @@
 #include "core/script_ref.h"
 #include "core/value_convert.h"
 #include "core/well_known_objects.h"
-#include "object/accessor.h"
-#include "object/js_array.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
-#include "object/js_elements.h"
 #include "object/js_exception.h"
 #include "object/js_get_put.h"
 #include "object/js_object.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/script.h"
 
 static ZyObjectBase* Function_Self(CInstance* self)

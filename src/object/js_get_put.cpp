@@ -8,10 +8,9 @@
 #include "core/property_hooks.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"
-#include "object/accessor.h"
 #include "object/js_convert.h"
-#include "object/js_elements.h"
 #include "object/js_exception.h"
+#include "object/js_object.h"
 #include "script/code_variable.h"
 
 static bool GetPut_IsPair(const RValue* cell)

@@ -1,11 +1,9 @@
 // Method values of function indices: builtins by row, scripts by id.
 #include "object/js_call.h"
-#include "object/js_method_value.h"
 
 #include "core/builtin_record.h"
 #include "core/function_object.h"
 #include "core/rvalue.h"
-#include "object/script_method.h"
 #include "script/builtin_table.h"
 #include "script/script.h"
 

@@ -1,6 +1,6 @@
 // The property iterator behind for-in and the Object functions that list properties, and the
 // for-in runtime entries.
-#include "object/js_property_iterator.h"
+#include "object/js_get_put.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Registration of the script-object runtime entries, in the order compiled code and bytecode expect;
 // instance/ registers its constructor-call and instance entries between the parts.
-#include "object/js_runtime_entries.h"
+#include "object/object_setup.h"
 
 #include <cstddef>
 #include <iterator>
@@ -9,8 +9,8 @@
 
 #include "object/js_construct.h"
 #include "object/js_exception.h"
+#include "object/js_get_put.h"
 #include "object/js_language_entries.h"
-#include "object/js_property_iterator.h"
 #include "script/builtin_table.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Script-object set-up at load: every built-in prototype and constructor, the global object with
 // `qm`, and the global "resource" object.
-#include "object/js_setup.h"
+#include "object/object_setup.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,13 +16,12 @@
 #include "core/rvalue.h"
 #include "core/script_ref.h"
 #include "core/well_known_objects.h"
-#include "object/accessor.h"
-#include "object/js_array.h"
 #include "object/js_array_methods.h"
 #include "object/js_call.h"
 #include "object/js_date.h"
 #include "object/js_error.h"
 #include "object/js_function.h"
+#include "object/js_get_put.h"
 #include "object/js_global_functions.h"
 #include "object/js_math.h"
 #include "object/js_number.h"
@@ -37,7 +36,6 @@
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 
 ZyObjectBase* g_JSQmObject;
 RValue g_JSObjectConstructor = {{0}, 0, VALUE_UNDEFINED};

@@ -17,7 +17,6 @@
 #include "core/string_record.h"
 #include "core/utf8.h"
 #include "core/value_text.h"
-#include "object/js_array.h"
 #include "object/js_convert.h"
 #include "object/js_get_put.h"
 #include "object/js_object.h"

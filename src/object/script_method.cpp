@@ -1,5 +1,5 @@
 // Method values of compiled script functions, and the static objects of scripts and code units.
-#include "object/script_method.h"
+#include "object/js_call.h"
 
 #include "core/gc.h"
 #include "core/method_value.h"

@@ -11,7 +11,6 @@
 #include "physics_world/physics_world.h"
 #include "room_record/room.h"
 #include "script/builtin_variable.h"
-#include "script/builtin_variable_value.h"
 #include "script/runtime_error.h"
 
 namespace {

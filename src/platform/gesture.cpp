@@ -23,7 +23,6 @@
 #include "platform/window_operations.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
-#include "script/event_state.h"
 
 GestureSettings g_GestureSettings = {
     160000, 0.1f, 2.0f, 100000, 0.1f, 0.1f, 45.0f, 45.0f, 45.0f, 160000, 5.0f, true,

@@ -12,8 +12,6 @@
 #include "os/timing.h"
 #include "platform/input_state.h"
 #include "script/builtin_variable.h"
-#include "script/builtin_variable_value.h"
-#include "script/string_variable.h"
 
 namespace {
 

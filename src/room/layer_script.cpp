@@ -12,7 +12,7 @@
 #include "object/js_call.h"
 #include "room/layer_manager.h"
 #include "room_record/layer.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "script/script.h"
 
 static CInstance* s_layerScriptInstance;

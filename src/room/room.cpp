@@ -22,7 +22,6 @@
 #include "instance/perform_event.h"
 #include "instance/room_entry.h"
 #include "script/code_unit.h"
-#include "script/event_state.h"
 #include "room_record/room.h"
 
 void Room_PerformCleanUp(CRoom* room)

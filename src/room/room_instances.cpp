@@ -17,7 +17,7 @@
 #include "room/layer_manager.h"
 #include "room_record/room.h"
 #include "script/code_unit.h"
-#include "script/event_state.h"
+#include "script/event.h"
 
 void Room_DeleteInstance(CRoom* room, CInstance* instance, bool dropRoot)
 {

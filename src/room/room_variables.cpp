@@ -18,7 +18,6 @@
 #include "room_record/room.h"
 #include "room/room_table.h"
 #include "script/builtin_variable.h"
-#include "script/builtin_variable_value.h"
 #include "script/runtime_error.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "room_draw/room_draw.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 
 namespace {
 

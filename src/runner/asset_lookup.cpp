@@ -12,7 +12,7 @@
 #include "gpu/graphics.h"
 #include "instance/object_table.h"
 #include "instance/path_table.h"
-#include "object/js_setup.h"
+#include "object/object_setup.h"
 #include "room/background.h"
 #include "room/room_table.h"
 #include "script/builtin_table.h"

@@ -17,7 +17,6 @@
 #include "net/http_request.h"
 #include "net/push_queue.h"
 #include "net/script_callbacks.h"
-#include "script/event_state.h"
 
 void Async_PerformOther(int32_t number)
 {

@@ -3,8 +3,7 @@
 
 #include "format/game_format.h"
 #include "format/game_reader.h"
-#include "script/code_type.h"
-#include "script/code_records.h"
+#include "script/code_tables.h"
 
 static const int s_opcodeTable[32] = {0,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                                       20, 21, 21, 21, 21, 21, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31};

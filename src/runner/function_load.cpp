@@ -7,7 +7,7 @@
 #include "runner/load_error.h"
 #include "runner/reference_chain.h"
 #include "script/builtin_table.h"
-#include "script/code_locals.h"
+#include "script/code_tables.h"
 
 static const char FUNC_UNKNOWN[] = "Error on load\nUnable to find function %s\n";
 

@@ -18,8 +18,8 @@
 #include "runner/command_line.h"
 #include "runner/run_state.h"
 #include "runner/runner_variables.h"
-#include "script/debug_info.h"
-#include "script/link_record.h"
+#include "script/code_tables.h"
+#include "script/script.h"
 #include "script/vm_state.h"
 
 void GameFile_Release()

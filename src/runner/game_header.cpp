@@ -10,7 +10,7 @@
 #include "data/json_object.h"
 #include "format/game_format.h"
 #include "format/game_reader.h"
-#include "object/js_setup.h"
+#include "object/object_setup.h"
 #include "os/frame_timer.h"
 #include "room_record/room.h"
 #include "room/room_table.h"

@@ -39,9 +39,8 @@
 #include "debugger/debugger_setup.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
-#include "script/event_state.h"
-#include "script/global_init_list.h"
-#include "script/globals.h"
+#include "script/code_tables.h"
+#include "script/code_variable.h"
 #include "instance/uncaught_exception.h"
 #include "script/runtime_error.h"
 

@@ -6,8 +6,8 @@
 #include "core/string_record.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
-#include "object/js_setup.h"
 #include "gpu/camera.h"
+#include "object/object_setup.h"
 #include "room_record/room.h"
 
 static void Run_SetCaption(RefString** caption, const char* text)

@@ -20,11 +20,8 @@
 #include "runner/room_switch.h"
 #include "runner/run_state.h"
 #include "script/builtin_variable.h"
-#include "script/builtin_variable_value.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
-#include "script/script_variables.h"
-#include "script/string_variable.h"
 
 static char* s_WorkingDirectory;
 

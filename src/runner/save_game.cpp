@@ -28,7 +28,7 @@
 #include "runner/game_header.h"
 #include "runner/room_switch.h"
 #include "runner/run_state.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 
 // Buffer indices, looked up when used: a buffer deleted meanwhile is simply missing.
 static int32_t s_queuedLoadBuffer = -1;

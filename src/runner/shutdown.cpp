@@ -43,7 +43,7 @@
 #include "runner/startup.h"
 #include "runner/tag_manager.h"
 #include "runner/runner_variables.h"
-#include "object/js_setup.h"
+#include "object/object_setup.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"

@@ -44,7 +44,7 @@
 #include "script/code_constant.h"
 #include "debugger/debugger_setup.h"
 #include "platform/error_form.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "instance/path_table.h"
 #include "instance/uncaught_exception.h"
 #include "script/runtime_error.h"

@@ -1,5 +1,5 @@
 // The current-argument state.
-#include "script/arguments.h"
+#include "script/vm_state.h"
 
 RValue* g_ArgumentValues;
 int32_t g_ArgumentCount;

@@ -9,7 +9,7 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 
 BuiltinVariableTable g_BuiltinVariables;
 

@@ -1,12 +1,11 @@
 // The script call-stack builtin and its text form.
-#include "script/call_stack.h"
+#include "script/stack_trace.h"
 
 #include <cstdio>
 
 #include "core/argument_getters.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "script/stack_trace.h"
 
 static constexpr int32_t CALLSTACK_DEFAULT_MAXIMUM = 100;
 

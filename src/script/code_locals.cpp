@@ -1,5 +1,5 @@
 // The table of code locals.
-#include "script/code_locals.h"
+#include "script/code_tables.h"
 
 #include "core/memory_manager.h"
 #include "core/string_record.h"

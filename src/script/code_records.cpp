@@ -1,5 +1,5 @@
 // The table of the game file's code records.
-#include "script/code_records.h"
+#include "script/code_tables.h"
 
 #include "core/memory_manager.h"
 

@@ -1,5 +1,5 @@
 // The text tables of string pushes.
-#include "script/code_strings.h"
+#include "script/code_tables.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Operand sizes of the bytecode data types.
-#include "script/code_type.h"
+#include "script/code_tables.h"
 
 int32_t Code_GetTypeSize(int32_t type)
 {

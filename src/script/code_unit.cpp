@@ -3,13 +3,11 @@
 
 #include "core/memory_manager.h"
 #include "core/method_value.h"
-#include "script/debug_info.h"
+#include "script/code_tables.h"
 #include "script/link_record.h"
 #include "script/runtime_error.h"
-#include "script/arguments.h"
+#include "script/vm_state.h"
 #include "script/code_buffer.h"
-#include "script/code_records.h"
-#include "script/vm_entry.h"
 
 CodeTable g_CodeTable;
 CodeList g_CodeList;

@@ -10,7 +10,7 @@
 #include "format/game_format.h"
 #include "script/builtin_variable.h"
 #include "script/vm_state.h"
-#include "script/code_strings.h"
+#include "script/code_tables.h"
 
 CodeVariableNames g_CodeVariables;
 

@@ -1,8 +1,10 @@
-// Variable names and ids of the game: user variables named by text get ids from 100000 on.
+// Variables of the game: names and ids (user variables named by text get ids from 100000 on), and the
+// global variables' object, declared flags, attribute bits and dump form.
 #pragma once
 #include <cstdint>
 
 #include "core/variable_names.h"
+#include "core/well_known_objects.h"
 
 struct RefString;
 
@@ -23,3 +25,32 @@ int32_t Code_Variable_FindForDebugger(const char* name, int32_t scope);
 RefString* Code_Variable_GetNameString(int32_t id);
 // Frees every list and the map, for tests (the next use starts empty); shutdown leaves them to the process end.
 void Code_Variable_Free();
+
+// Global variables: the global object, the global-declared flags, the attribute bits and the dump form.
+struct RValue;
+class ZyObjectBase;
+class tagIConsole;
+
+// Byte p belongs to variable id 100000 + p.
+struct GlobalDeclaredFlags {
+    uint8_t* bytes;
+    int32_t length;
+};
+
+extern GlobalDeclaredFlags g_GlobalDeclared;
+
+// Attribute bits of a stored value's flags word.
+enum VariableAttributes : uint32_t {
+    VARIABLE_ENUMERABLE = 0x1,
+    VARIABLE_CONFIGURABLE = 0x2,
+    VARIABLE_WRITABLE = 0x4,
+    VARIABLE_ATTRIBUTES = 0x7,
+};
+
+// 10000 clear flags.
+void Variable_Global_InitDeclared();
+bool Variable_Global_IsDeclared(int32_t id);
+void GlobalState_FreeDeclared();
+
+// The dump form of a value: numbers, quoted texts, the first 30 elements of an array.
+void Variable_WriteValueText(tagIConsole* console, const RValue* value);

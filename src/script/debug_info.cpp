@@ -1,5 +1,5 @@
 // Reading and looking up the debug-info file.
-#include "script/debug_info.h"
+#include "script/code_tables.h"
 
 #include <cstring>
 

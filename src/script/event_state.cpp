@@ -1,5 +1,5 @@
 // The current-event state.
-#include "script/event_state.h"
+#include "script/event.h"
 
 int32_t g_EventObject;
 int32_t g_EventType;

@@ -1,5 +1,5 @@
 // The global initialisation and game-end code-id lists.
-#include "script/global_init_list.h"
+#include "script/code_tables.h"
 
 #include <cstring>
 

@@ -1,8 +1,7 @@
 // The global-declared flags (one byte per global variable id from 100000 on).
-#include "script/globals.h"
+#include "script/code_variable.h"
 
 #include "core/memory_manager.h"
-#include "script/code_variable.h"
 
 GlobalDeclaredFlags g_GlobalDeclared;
 

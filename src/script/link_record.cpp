@@ -7,7 +7,7 @@
 #include "script/builtin_variable.h"
 #include "core/console.h"
 #include "script/code_variable.h"
-#include "script/code_records.h"
+#include "script/code_tables.h"
 
 CompiledCodeLinkRecord* g_pLinkRecord;
 

@@ -9,13 +9,11 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "format/game_reader.h"
-#include "script/arguments.h"
 #include "script/builtin_call.h"
-#include "script/code_records.h"
+#include "script/code_tables.h"
 #include "script/code_unit.h"
-#include "script/global_init_list.h"
-#include "script/globals.h"
-#include "script/vm_entry.h"
+#include "script/code_variable.h"
+#include "script/vm_state.h"
 
 ScriptTable g_Scripts;
 

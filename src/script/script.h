@@ -1,5 +1,6 @@
 // The script table: named game functions, loaded from the game file, found by name and performed
-// by index or script id (100000 + slot).
+// by index or script id (100000 + slot); with the link record of compiled code and the script call
+// stack (script/link_record.h, script/stack_trace.h).
 #pragma once
 #include <cstdint>
 

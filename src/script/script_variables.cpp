@@ -1,6 +1,6 @@
 // The builtin variables of script execution's own state: arguments, fixed values, the event being
 // performed, the async indices, the error state and the font page size.
-#include "script/script_variables.h"
+#include "script/builtin_variable.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,12 +10,9 @@
 #include "core/argument_getters.h"
 #include "core/array_access.h"
 #include "format/game_header.h"
-#include "script/arguments.h"
-#include "script/builtin_variable.h"
-#include "script/builtin_variable_value.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "script/runtime_error.h"
-#include "script/string_variable.h"
+#include "script/vm_state.h"
 
 int32_t g_FontTexturePageSize = 1024;
 

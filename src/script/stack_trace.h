@@ -1,4 +1,5 @@
-// The script stack-trace list that running compiled functions push onto, innermost first.
+// The script call stack: the stack-trace list that running compiled functions push onto, innermost
+// first, and the call stack as scripts and error texts see it.
 #pragma once
 #include <cstdint>
 
@@ -55,3 +56,13 @@ private:
     StackTraceFrame** m_head;
     int64_t m_savedOwner;
 };
+
+// The script call stack as scripts and error texts see it.
+struct RValue;
+class CInstance;
+
+// debug_get_callstack ([maximum]): the innermost frames (100 by default, a negative maximum as 0)
+// as "name:line" texts with the 1-based line, then the real 0.
+void F_DebugGetCallstack(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// The text form of the call stack for error reports: always "".
+const char* VM_GetCallStackText();

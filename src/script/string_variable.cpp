@@ -1,5 +1,5 @@
 // Builtin variables held as a shared string record, and directory texts.
-#include "script/string_variable.h"
+#include "script/builtin_variable.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 
 #include "core/console.h"
 #include "core/rvalue.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 
 static constexpr int32_t VALUE_DUMP_ELEMENTS = 30;
 // Arrays nested deeper than this, or holding themselves, are not walked again.

@@ -1,12 +1,14 @@
-// The interpreter's running state that every floor reads: the run records and their call frames, the
-// current run (its self, other and statics), its locals object and the run flags. The interpreter
-// writes it, and pops its frames.
+// The interpreter's side of script/: the running state that every floor reads (the run records and
+// their call frames, the current run with its self, other and statics, its locals object, the run
+// flags and the running script's arguments), which the interpreter writes and whose frames it pops;
+// its entry, as the code units and the script table reach it; and the bytecode buffers it pre-decodes.
 #pragma once
 #include <cstdint>
 
+#include "script/code_buffer.h"
+
 class CCode;
 class CInstance;
-class VMBuffer;
 class ZyObjectBase;
 struct RValue;
 struct TryRecord;
@@ -108,3 +110,17 @@ extern bool g_VMBadRefsIgnore;
 // Instructions a run may take at backward branches, with-loop returns, script calls and catches
 // before it is stopped; 0 for no limit (the default).
 extern int64_t g_VMInstructionBudget;
+
+// The running script's arguments, read by the builtin variables argument, argument0... and argument_count.
+extern RValue* g_ArgumentValues;
+extern int32_t g_ArgumentCount;
+// The byte behind argument_relative; event handlers run with it clear.
+extern bool g_ArgumentRelative;
+
+// The interpreter's entry, as the code units and the script table reach it: a unit or script whose
+// code is bytecode runs in the interpreter (vm/), which stands above the instances and objects its
+// instructions read, while event dispatch and function calls below it run code through the units here.
+// Runs the unit's bytecode with self and other. result (may be null) receives a value the code
+// returns; locals may be null; args holds argc values, which receive the arguments' final values.
+void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZyObjectBase* locals, int argc,
+                 RValue* args, ZyObjectBase* argumentsObject);

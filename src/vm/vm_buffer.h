@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "script/code_buffer.h"
+#include "script/vm_state.h"
 
 struct RValue;
 struct VMExec;

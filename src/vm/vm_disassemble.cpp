@@ -11,7 +11,7 @@
 #include "script/code_variable.h"
 #include "vm/vm_buffer.h"
 #include "vm/vm_opcodes.h"
-#include "script/code_strings.h"
+#include "script/code_tables.h"
 
 const char* VM_OpcodeName(uint32_t opcode, int32_t subOperation)
 {

@@ -14,7 +14,7 @@
 #include "core/run_switches.h"
 #include "core/scratch_area.h"
 #include "object/js_exception.h"
-#include "script/arguments.h"
+#include "script/vm_state.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"
 #include "script/profiler.h"

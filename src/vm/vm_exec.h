@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "vm/vm_buffer.h"
-#include "script/vm_entry.h"
 #include "script/vm_state.h"
 
 // An interpreter error: raised as RaiseError does; while errors are caught, the current run ends

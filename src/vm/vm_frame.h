@@ -5,9 +5,9 @@
 
 #include "core/array.h"
 #include "core/object_base.h"
-#include "script/arguments.h"
 #include "script/code_unit.h"
 #include "script/profiler.h"
+#include "script/vm_state.h"
 #include "vm/vm_opcodes.h"
 #include "vm/vm_stack.h"
 

@@ -19,12 +19,11 @@
 #include "script/builtin_variable.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 #include "script/runtime_error.h"
 #include "instance/variable_access.h"
 #include "vm/vm_opcodes.h"
 #include "vm/vm_stack.h"
-#include "script/code_strings.h"
+#include "script/code_tables.h"
 
 static RValue* VM_PushConstant(uint32_t word, RValue* sp, const uint8_t* operand, VMExec* vm)
 {

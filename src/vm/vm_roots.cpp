@@ -4,7 +4,7 @@
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "object/js_exception.h"
-#include "object/js_property_iterator.h"
+#include "object/js_get_put.h"
 #include "vm/vm_stack.h"
 
 static void VM_MarkItems(const RValue* from, const RValue* to)

@@ -8,7 +8,7 @@
 #include "anim/sequence_manager.h"
 #include "core/gc.h"
 #include "core/rvalue.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 
 class AnimRootsTest : public ::testing::Test {
 protected:

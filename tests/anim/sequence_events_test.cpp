@@ -11,7 +11,7 @@
 #include "data/ds_tables.h"
 #include "instance/room_entry.h"
 #include "object/js_call.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "sequence_playback_fixture.h"
 #include "anim/anim_setup.h"
 

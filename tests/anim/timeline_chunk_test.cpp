@@ -8,8 +8,8 @@
 
 #include "gamedata/gamedata_timelines.h"
 #include "support/game_load_fixture.h"
-#include "script/event_state.h"
 #include "anim/anim_setup.h"
+#include "script/event.h"
 
 namespace {
 

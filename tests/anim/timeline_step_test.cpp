@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "anim/timeline_table.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "support/room_fixture.h"
 #include "script/script.h"
 #include "anim/anim_setup.h"

@@ -13,7 +13,7 @@
 #include "core/struct_prototype.h"
 #include "core/well_known_objects.h"
 #include "object/js_call.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/runtime_error.h"
 
 namespace {

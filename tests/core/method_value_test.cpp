@@ -11,7 +11,7 @@
 #include "core/rvalue.h"
 #include "core/script_ref.h"
 #include "core/weak_ref.h"
-#include "object/script_method.h"
+#include "object/js_call.h"
 #include "support/object_fixture.h"
 #include "script/code_unit.h"
 #include "script/link_record.h"

@@ -13,7 +13,7 @@
 #include "debugger/debug_records.h"
 #include "debugger/debug_state.h"
 #include "draw/sprite_lifetime.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "support/builtin_rows.h"

@@ -21,7 +21,7 @@
 #include "gpu/texture_page.h"
 #include "os/load_save.h"
 #include "draw/debug_overlay.h"
-#include "script/script_variables.h"
+#include "script/builtin_variable.h"
 #include "support/gl_fixture.h"
 #include "support/temp_dir.h"
 

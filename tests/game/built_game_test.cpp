@@ -17,10 +17,9 @@
 #include "script/builtin_variable.h"
 #include "script/code_unit.h"
 #include "script/event.h"
-#include "script/global_init_list.h"
+#include "script/code_tables.h"
 #include "script/link_record.h"
 #include "script/script.h"
-#include "script/code_records.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "game/scripts/conversation.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "instance/variable_access.h"
 #include "support/script_values.h"
 

@@ -15,7 +15,7 @@
 #include "core/value_convert.h"
 #include "runner/room_switch.h"
 #include "script/builtin_table.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "support/builtin_calls.h"
 #include "support/gc_test_roots.h"
 

@@ -11,7 +11,7 @@
 #include "runner/frame_tick.h"
 #include "runner/room_switch.h"
 #include "script/builtin_variable.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "support/builtin_calls.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "built_game_fixture.h"
 #include "core/script_ref.h"
 #include "runner/room_switch.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/link_record.h"
 #include "script/runtime_error.h"
 #include "script/builtin_variable.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "core/array.h"
-#include "object/script_method.h"
+#include "object/js_call.h"
 #include "script/builtin_table.h"
 #include "script/link_record.h"
 #include "runner/room_switch.h"

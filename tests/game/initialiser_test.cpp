@@ -6,7 +6,7 @@
 
 #include "core/script_ref.h"
 #include "game_fixture.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/link_record.h"
 #include "instance/method_call.h"
 #include "script/script.h"

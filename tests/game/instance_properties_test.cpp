@@ -14,12 +14,11 @@
 #include "instance/instance.h"
 #include "instance/instance_ops.h"
 #include "object/js_global_functions.h"
-#include "object/js_property_iterator.h"
+#include "object/js_get_put.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 #include "debugger/debug_records.h"
-#include "script/globals.h"
 #include "support/builtin_calls.h"
 
 namespace {

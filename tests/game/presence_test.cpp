@@ -9,7 +9,7 @@
 #include "game_fixture.h"
 #include "instance/instance.h"
 #include "script/builtin_table.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "script/runtime_error.h"
 #include "support/builtin_calls.h"
 

@@ -8,7 +8,7 @@
 #include "instance/room_entry.h"
 #include "room/camera_builtins.h"
 #include "room/room_operations.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "support/room_fixture.h"
 #include "script/script.h"
 

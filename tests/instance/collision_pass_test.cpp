@@ -11,7 +11,7 @@
 #include "instance/collision_pass.h"
 #include "instance/instance_collision.h"
 #include "script/code_unit.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "script/link_record.h"
 #include "script/profiler.h"
 

@@ -14,8 +14,7 @@
 #include "core/memory_manager.h"
 #include "format/game_reader.h"
 #include "support/room_fixture.h"
-#include "script/arguments.h"
-#include "script/event_state.h"
+#include "script/vm_state.h"
 #include "script/script.h"
 #include "anim/anim_setup.h"
 

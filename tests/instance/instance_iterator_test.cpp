@@ -7,7 +7,7 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "instance/instance_iterator.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "debugger/debug_builtins.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "support/room_fixture.h"
 #include "support/builtin_calls.h"
 #include "debugger/debugger_setup.h"

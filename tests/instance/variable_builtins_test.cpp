@@ -18,7 +18,6 @@
 #include "runner/pending_instances.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 #include "support/builtin_calls.h"
 #include "support/builtin_rows.h"
 #include "support/scoped_room.h"

@@ -11,7 +11,7 @@
 #include "core/array_access.h"
 #include "core/property_hooks.h"
 #include "object/js_call.h"
-#include "object/js_elements.h"
+#include "object/js_object.h"
 #include "object/js_get_put.h"
 #include "js_fixture.h"
 

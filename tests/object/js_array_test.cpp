@@ -7,11 +7,10 @@
 
 #include "core/array_access.h"
 #include "core/string_record.h"
-#include "object/js_array.h"
 #include "object/js_call.h"
-#include "object/js_elements.h"
 #include "object/js_get_put.h"
 #include "object/js_language_entries.h"
+#include "object/js_object.h"
 
 namespace {
 

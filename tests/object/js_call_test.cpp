@@ -7,11 +7,11 @@
 
 #include "core/method_value.h"
 #include "core/property_hooks.h"
-#include "object/accessor.h"
+#include "object/js_get_put.h"
 #include "object/js_call.h"
 #include "instance/construct_entries.h"
 #include "object/js_construct.h"
-#include "object/js_elements.h"
+#include "object/js_object.h"
 #include "object/js_language_entries.h"
 #include "script/link_record.h"
 #include "script/script.h"

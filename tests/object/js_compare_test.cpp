@@ -9,7 +9,7 @@
 
 #include "core/number_convert.h"
 #include "core/string_record.h"
-#include "object/accessor.h"
+#include "object/js_get_put.h"
 #include "object/js_call.h"
 #include "object/js_default_value.h"
 #include "object/js_utf8.h"

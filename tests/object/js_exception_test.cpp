@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "object/js_runtime_entries.h"
+#include "object/object_setup.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "instance/construct_entries.h"

@@ -15,14 +15,12 @@
 #include "core/run_switches.h"
 #include "core/rvalue.h"
 #include "core/well_known_objects.h"
-#include "object/js_array.h"
+#include "object/js_object.h"
 #include "object/js_error.h"
 #include "object/js_exception.h"
-#include "object/js_object.h"
 #include "object/js_wrapper.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 #include "vm/vm_exec.h"
 #include "support/gc_test_roots.h"
 #include "support/script_values.h"
@@ -128,8 +126,6 @@ public:
 private:
     std::optional<GCTestRootContainer> m_roots;
 };
-
-#include "object/js_elements.h"
 
 // An Array object as the Array constructor makes it, holding the reals 0 .. n-1.
 inline ZyObjectBase* JS_TestArray(int n)

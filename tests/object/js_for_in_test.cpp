@@ -8,12 +8,10 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/method_value.h"
-#include "object/js_array.h"
 #include "object/js_call.h"
-#include "object/js_elements.h"
 #include "object/js_get_put.h"
 #include "object/js_language_entries.h"
-#include "object/js_property_iterator.h"
+#include "object/js_object.h"
 #include "object/js_wrapper.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include "object/js_get_put.h"
 
 #include "core/property_hooks.h"
-#include "object/accessor.h"
 #include "js_fixture.h"
 
 namespace {

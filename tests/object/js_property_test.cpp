@@ -4,10 +4,9 @@
 
 #include <cmath>
 
-#include "object/accessor.h"
+#include "object/js_get_put.h"
 #include "object/js_call.h"
 #include "object/js_descriptor.h"
-#include "object/js_get_put.h"
 #include "js_fixture.h"
 #include "runner/runner_variables.h"
 

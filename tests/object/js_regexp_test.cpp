@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/property_hooks.h"
-#include "object/js_array.h"
+#include "object/js_object.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
 #include "object/js_string.h"

@@ -1,6 +1,6 @@
 // The prototype set-up: the shape of every built-in prototype and constructor, the global object
 // and `qm`, and the lengths and attributes scripts see.
-#include "object/js_setup.h"
+#include "object/object_setup.h"
 
 #include <cstring>
 #include <string>
@@ -9,11 +9,10 @@
 #include "core/gc_generation.h"
 #include "core/string_record.h"
 #include "data/json_object.h"
-#include "object/accessor.h"
+#include "object/js_get_put.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
 #include "object/js_date.h"
-#include "object/js_get_put.h"
 #include "object/js_regexp.h"
 #include "instance/instance.h"
 #include "runner/runner_variables.h"

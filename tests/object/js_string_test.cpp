@@ -9,7 +9,6 @@
 #include "core/property_hooks.h"
 #include "object/js_call.h"
 #include "object/js_get_put.h"
-#include "object/js_property_iterator.h"
 #include "object/js_utf16_string.h"
 #include "js_fixture.h"
 

@@ -27,7 +27,7 @@
 #include "runner/game_data.h"
 #include "runner/game_file.h"
 #include "script/builtin_table.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "support/room_fixture.h"
 #include "sprite/sprite_table.h"
 #include "support/builtin_capture.h"

@@ -14,7 +14,7 @@
 #include "platform/input_state.h"
 #include "platform/window.h"
 #include "runner/command_line.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "support/room_fixture.h"
 #include "sprite/sprite_table.h"
 

@@ -16,7 +16,7 @@
 #include "room/layer_manager.h"
 #include "room_draw/room_draw.h"
 #include "gpu/camera.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "script/runtime_error.h"
 #include "support/gl_fixture.h"
 

@@ -23,7 +23,7 @@
 #include "room_draw/room_draw.h"
 #include "gpu/camera.h"
 #include "instance/drawing_instance.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "script/profiler.h"
 #include "script/script.h"
 #include "gpu/graphics.h"

@@ -10,13 +10,11 @@
 #include "runner/script_prepare.h"
 #include "script/code_unit.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 #include "script/script.h"
 #include "vm/vm_buffer.h"
-#include "script/code_records.h"
+#include "script/code_tables.h"
 #include "vm/source_lines.h"
 #include "core/memory_manager.h"
-#include "script/debug_info.h"
 #include "support/script_values.h"
 
 namespace {

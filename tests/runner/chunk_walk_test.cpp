@@ -8,7 +8,7 @@
 #include "audio/audio_setup.h"
 #include "format/game_reader.h"
 #include "gpu/camera.h"
-#include "script/global_init_list.h"
+#include "script/code_tables.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "support/game_load_fixture.h"
 
 #include "instance/uncaught_exception.h"
-#include "script/code_locals.h"
+#include "script/code_tables.h"
 
 #include <unistd.h>
 

@@ -12,7 +12,7 @@
 #include "platform/virtual_keys.h"
 #include "platform/window_colour.h"
 #include "runner/game_file.h"
-#include "script/debug_info.h"
+#include "script/code_tables.h"
 #include "vm/vm_exec.h"
 #include "support/temp_dir.h"
 

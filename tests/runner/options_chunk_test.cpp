@@ -5,7 +5,7 @@
 #include "platform/window_colour.h"
 #include "runner/frame_tick.h"
 #include "runner/game_options.h"
-#include "script/global_init_list.h"
+#include "script/code_tables.h"
 
 TEST_F(GameLoadTest, OlderAndNewerLayoutsSetTheSameSettings)
 {

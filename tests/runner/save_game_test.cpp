@@ -43,7 +43,6 @@
 #include "runner/save_game_builtins.h"
 #include "runner/step.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 #include "sprite/sprite_table.h"
 #include "support/builtin_calls.h"
 #include "support/temp_dir.h"

@@ -10,10 +10,10 @@
 #include "core/function_object.h"
 #include "core/run_switches.h"
 #include "core/rvalue.h"
-#include "script/arguments.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
+#include "script/vm_state.h"
 #include "support/script_table_fixture.h"
 #include "support/script_values.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/rvalue.h"
-#include "script/arguments.h"
 #include "script/runtime_error.h"
+#include "script/vm_state.h"
 #include "support/script_table_fixture.h"
 #include "support/script_values.h"
 

@@ -1,5 +1,5 @@
 // debug_get_callstack and the call-stack text.
-#include "script/call_stack.h"
+#include "script/stack_trace.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/rvalue.h"
-#include "script/stack_trace.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"
 

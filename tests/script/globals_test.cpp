@@ -1,5 +1,5 @@
 // Global-declared flags, saved globals and the value text of the instance dump.
-#include "script/globals.h"
+#include "script/code_variable.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,6 @@
 #include "data/global_save.h"
 #include "object/global_variables.h"
 #include "script/builtin_table.h"
-#include "script/code_variable.h"
 #include "script/runtime_error.h"
 #include "support/gc_test_roots.h"
 #include "support/script_values.h"

@@ -19,7 +19,7 @@
 #include "room/room_table.h"
 #include "runner/run_state.h"
 #include "object/js_exception.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "script/stack_trace.h"
 #include "support/gc_test_roots.h"
 #include "support/script_values.h"

@@ -22,7 +22,7 @@
 #include "os/load_save.h"
 #include "gpu/camera.h"
 #include "instance/drawing_instance.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "support/room_fixture.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"

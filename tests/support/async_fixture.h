@@ -17,7 +17,7 @@
 #include "instance/object_table.h"
 #include "net/async_queue.h"
 #include "runner/async_pass.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "support/room_fixture.h"
 
 using MapEntries = std::map<std::string, std::string>;

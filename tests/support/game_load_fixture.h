@@ -19,7 +19,6 @@
 #include "script/builtin_variable.h"
 #include "script/code_constant.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 #include "script/link_record.h"
 #include "script/runtime_error.h"
 #include "script/script.h"

@@ -15,7 +15,7 @@
 #include "physics_world/physics_world_setup.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
-#include "script/event_state.h"
+#include "script/event.h"
 #include "script/link_record.h"
 #include "support/builtin_calls.h"
 #include "support/builtin_rows.h"

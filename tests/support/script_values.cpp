@@ -2,7 +2,7 @@
 #include "support/script_values.h"
 
 #include "core/object_base.h"
-#include "object/error_value.h"
+#include "object/js_exception.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 

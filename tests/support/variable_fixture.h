@@ -15,7 +15,6 @@
 #include "runner/pending_instances.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
-#include "script/globals.h"
 #include "script/runtime_error.h"
 #include "support/scoped_room.h"
 #include "vm/vm_exec.h"

@@ -10,7 +10,7 @@
 #include "core/rvalue.h"
 #include "gamedata/gamedata_bytecode.h"
 #include "object/js_exception.h"
-#include "script/arguments.h"
+#include "script/vm_state.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "script/runtime_error.h"

@@ -5,7 +5,7 @@
 #include "core/builtin_record.h"
 #include "core/script_ref.h"
 #include "instance/method_builtins.h"
-#include "object/js_method_value.h"
+#include "object/js_call.h"
 #include "core/method_value.h"
 #include "core/gc.h"
 #include "core/scratch_area.h"
@@ -14,7 +14,7 @@
 #include "vm/vm_opcodes.h"
 #include "support/gc_test_roots.h"
 #include "script/stack_trace.h"
-#include "script/code_strings.h"
+#include "script/code_tables.h"
 #include "support/vm_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "vm/vm_disassemble.h"
 #include "vm/vm_opcodes.h"
 #include "vm/source_lines.h"
-#include "script/code_strings.h"
+#include "script/code_tables.h"
 #include "support/vm_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/array_access.h"
 #include "core/target_list.h"
 #include "object/global_variables.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "instance/variable_access.h"
 #include "instance/with_iterator.h"
 #include "support/variable_fixture.h"

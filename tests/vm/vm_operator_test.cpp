@@ -11,7 +11,7 @@
 #include "core/comparison_epsilon.h"
 #include "core/number_convert.h"
 #include "core/operators.h"
-#include "script/code_strings.h"
+#include "script/code_tables.h"
 #include "support/vm_fixture.h"
 
 namespace {

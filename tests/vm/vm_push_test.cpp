@@ -9,9 +9,9 @@
 #include "core/gc.h"
 #include "core/gc_table.h"
 #include "object/global_variables.h"
-#include "script/globals.h"
+#include "script/code_variable.h"
 #include "instance/variable_access.h"
-#include "script/code_strings.h"
+#include "script/code_tables.h"
 #include "support/variable_fixture.h"
 #include "support/vm_fixture.h"
 

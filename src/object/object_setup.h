@@ -1,10 +1,10 @@
 // Script-object set-up at load: every built-in prototype and constructor, the global object with
-// `qm`, and the global "resource" object.
+// `qm`, and the global "resource" object; and the registration of the runtime entries.
 #pragma once
 #include <cstdint>
 
-class ZyObjectBase;
 struct RValue;
+class ZyObjectBase;
 
 // The `qm` object: the runner's builtins by name, the global scope's scope parent. Null before the
 // set-up.
@@ -32,3 +32,14 @@ void JS_ReleaseInstanceAccessors();
 // so that a game loaded after this one (with or without the option) reaches none of them once the
 // collector has freed them. Called wherever the collector's globals are released.
 void JS_ReleaseGlobals();
+
+// Registration of the script-object runtime entries: typeof, new, delete, try and throw, literals,
+// self, other, the global objects and for-in.
+
+// Append the 32 entries to the builtin function table in their fixed order, each with the flag set; the
+// platform-service registration runs them first in the "Ombi.." group. "$PRINT" to "@@Global@@"; then,
+// after instance/'s "@@GetInstance@@", "@@GlobalScope@@" to "@@NewObject@@"; then, after instance/'s
+// "@@NewQSLObject@@", "@@NewProperty@@" to "@@ForInIteratorDelete@@".
+void JS_RegisterRuntimeEntries();
+void JS_RegisterLiteralEntries();
+void JS_RegisterPropertyEntries();
