@@ -12,6 +12,7 @@
 #include "core/string_record.h"
 #include "data/ds_native.h"
 #include "extension/extension_native_call.h"
+#include "extension/extension_setup.h"
 #include "net/async_queue.h"
 #include "os/load_save.h"
 

@@ -13,7 +13,7 @@
 #include "core/support.h"
 #include "core/trace.h"
 #include "draw/draw_state.h"
-#include "extension/extension.h"
+#include "extension/extension_setup.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"

@@ -13,6 +13,7 @@
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "extension/extension.h"
+#include "extension/extension_setup.h"
 #include "extension_fixture.h"
 #include "gpu/graphics.h"
 #include "instance/instance_ops.h"

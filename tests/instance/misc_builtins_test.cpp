@@ -14,7 +14,7 @@
 #include "instance/event_builtins.h"
 #include "instance/perform_event.h"
 #include "instance/variable_builtins.h"
-#include "extension/external_call_builtins.h"
+#include "extension/extension_setup.h"
 #include "gpu/gif_writer.h"
 #include "os/frame_timer.h"
 #include "platform/platform_builtins.h"
