@@ -11,7 +11,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
-#include "net/http_request.h"
+#include "net/net_setup.h"
 #include "platform/window.h"
 #include "runner/command_line.h"
 #include "runner/frame_tick.h"

@@ -9,7 +9,7 @@
 #include "core/support.h"
 #include "gpu/gpu_variables.h"
 #include "instance/instance_variables.h"
-#include "net/platform_variables.h"
+#include "net/net_setup.h"
 #include "os/save_prefix.h"
 #include "physics/physics_variables.h"
 #include "platform/input_variables.h"

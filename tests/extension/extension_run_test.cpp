@@ -9,6 +9,7 @@
 
 #include "core/memory_manager.h"
 #include "core/string_record.h"
+#include "data/async_post.h"
 #include "data/ds_builtins.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
@@ -17,7 +18,7 @@
 #include "extension_fixture.h"
 #include "gpu/graphics.h"
 #include "instance/instance_ops.h"
-#include "net/async_queue.h"
+#include "net/net_setup.h"
 #include "runner/frame_tick.h"
 #include "runner/step.h"
 #include "script/script.h"

@@ -8,7 +8,7 @@
 #include "core/array.h"
 #include "core/rvalue.h"
 #include "net/gui_display_builtins.h"
-#include "net/platform_services.h"
+#include "net/net_setup.h"
 #include "platform/input_state.h"
 #include "platform/window_operations.h"
 #include "gpu/room_draw_state.h"

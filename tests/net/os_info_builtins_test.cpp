@@ -12,7 +12,7 @@
 #include "data/ds_map.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
-#include "net/platform_services.h"
+#include "net/net_setup.h"
 #include "os/os_services.h"
 #include "platform/platform_hooks.h"
 #include "platform/window.h"

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "core/console.h"
-#include "net/async_queue.h"
+#include "data/async_post.h"
+#include "net/net_setup.h"
 #include "os/timing.h"
 #include "platform/dialog.h"
 #include "platform/dialog_builtins.h"
