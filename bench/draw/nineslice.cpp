@@ -18,6 +18,7 @@
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "ratio_reporter.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"

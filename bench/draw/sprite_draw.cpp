@@ -21,6 +21,7 @@
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "ratio_reporter.h"
 
 constexpr int32_t SPRITES = 10000;

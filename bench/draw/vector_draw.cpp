@@ -18,6 +18,7 @@
 #include "gpu/graphics.h"
 #include "gpu/transform.h"
 #include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "ratio_reporter.h"
 
 constexpr int32_t INSTANCES = 20;

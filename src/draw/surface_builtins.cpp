@@ -15,7 +15,7 @@
 #include "gpu/read_back.h"
 #include "gpu/surface.h"
 #include "gpu/view_table.h"
-#include "platform/window_operations.h"
+#include "platform/window.h"
 #include "room_record/room.h"
 #include "gpu/room_draw_state.h"
 #include "core/debug_messages.h"

@@ -12,10 +12,8 @@
 #include "gpu/gui_matrix.h"
 #include "gpu/view_table.h"
 #include "platform/input_state.h"
-#include "platform/interaction_builtins.h"
 #include "platform/platform_hooks.h"
-#include "platform/view_mouse.h"
-#include "platform/window_operations.h"
+#include "platform/window.h"
 #include "gpu/room_draw_state.h"
 #include "script/builtin_table.h"
 

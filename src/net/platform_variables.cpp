@@ -3,7 +3,6 @@
 
 #include "os/os_services.h"
 #include "os/os_type.h"
-#include "platform/os_info.h"
 #include "platform/platform_hooks.h"
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"

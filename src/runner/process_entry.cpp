@@ -12,6 +12,7 @@
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
 #include "net/net_setup.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 #include "runner/command_line.h"
 #include "runner/frame_tick.h"

@@ -27,7 +27,7 @@
 #include "particles/particle_system.h"
 #include "platform/input_state.h"
 #include "platform/virtual_keys.h"
-#include "platform/window_operations.h"
+#include "platform/window.h"
 #include "room/layer_manager.h"
 #include "room/room_operations.h"
 #include "room_record/room.h"

@@ -12,7 +12,7 @@
 #include "net/net_setup.h"
 #include "os/save_prefix.h"
 #include "physics/physics_variables.h"
-#include "platform/input_variables.h"
+#include "platform/platform_setup.h"
 #include "room/room_variables.h"
 #include "runner/frame_tick.h"
 #include "runner/game_header.h"

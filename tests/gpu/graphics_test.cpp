@@ -23,7 +23,6 @@
 #include "gpu/texture_page.h"
 #include "draw/debug_overlay.h"
 #include "platform/window.h"
-#include "platform/window_operations.h"
 #include "script/profiler.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"

@@ -18,6 +18,7 @@
 #include "gpu/gif_writer.h"
 #include "os/frame_timer.h"
 #include "platform/platform_builtins.h"
+#include "platform/platform_setup.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "debugger/debug_builtins.h"

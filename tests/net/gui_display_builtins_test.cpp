@@ -10,7 +10,7 @@
 #include "net/gui_display_builtins.h"
 #include "net/net_setup.h"
 #include "platform/input_state.h"
-#include "platform/window_operations.h"
+#include "platform/window.h"
 #include "gpu/room_draw_state.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"

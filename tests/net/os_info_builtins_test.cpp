@@ -16,7 +16,6 @@
 #include "os/os_services.h"
 #include "platform/platform_hooks.h"
 #include "platform/window.h"
-#include "platform/window_colour.h"
 #include "runner/game_header.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"

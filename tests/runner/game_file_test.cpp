@@ -9,7 +9,7 @@
 #include "physics_world/physics_assert.h"
 #include "platform/platform_hooks.h"
 #include "platform/virtual_keys.h"
-#include "platform/window_colour.h"
+#include "platform/window.h"
 #include "runner/game_file.h"
 #include "script/debug_info.h"
 #include "vm/vm_exec.h"
