@@ -15,6 +15,7 @@
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 #include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "ratio_reporter.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"

@@ -15,6 +15,7 @@
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"
 #include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "ratio_reporter.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"

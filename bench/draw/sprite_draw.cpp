@@ -18,6 +18,7 @@
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 #include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "ratio_reporter.h"
 
 constexpr int32_t SPRITES = 10000;

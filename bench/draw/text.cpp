@@ -17,6 +17,7 @@
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "ratio_reporter.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"

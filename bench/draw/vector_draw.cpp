@@ -16,6 +16,7 @@
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"
 #include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "ratio_reporter.h"
 
 constexpr int32_t INSTANCES = 20;

@@ -6,6 +6,7 @@
 
 #include "gpu/graphics.h"
 #include "hand_submit.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 #include "ratio_reporter.h"
 

@@ -9,6 +9,7 @@
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 #include "hand_submit.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 #include "ratio_reporter.h"
 

@@ -15,6 +15,7 @@
 #include "gpu/shader_manager.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/vertex_format.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 #include "ratio_reporter.h"
 #include "script/builtin_table.h"

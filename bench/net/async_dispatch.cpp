@@ -10,7 +10,8 @@
 
 #include "data/ds_native.h"
 #include "runner/async_pass.h"
-#include "net/async_queue.h"
+#include "data/async_post.h"
+#include "net/net_setup.h"
 
 namespace {
 

@@ -20,10 +20,11 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "instance/instance.h"
-#include "net/async_queue.h"
+#include "data/async_post.h"
 #include "runner/async_pass.h"
 #include "net/network_builtins.h"
 #include "net/socket_table.h"
+#include "net/net_setup.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
 

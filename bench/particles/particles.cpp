@@ -15,6 +15,7 @@
 #include "particles/particle_shapes.h"
 #include "particles/particle_system.h"
 #include "particles/particles_setup.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 #include "ratio_reporter.h"
 

@@ -26,6 +26,7 @@
 #include "instance/instance.h"
 #include "instance/object_table.h"
 #include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "ratio_reporter.h"
 #include "room/background.h"
 #include "room/layer_manager.h"

@@ -8,7 +8,7 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "net/net_signatures.h"
-#include "net/socket_mutex.h"
+#include "net/socket_table.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
 #include "debugger/debug_link.h"

@@ -11,10 +11,11 @@
 #include <cstring>
 #include <vector>
 
+#include "data/async_post.h"
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
-#include "net/async_queue.h"
 #include "net/http_request.h"
+#include "net/net_setup.h"
 
 namespace {
 

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "data/async_post.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
-#include "net/async_queue.h"
+#include "net/net_setup.h"
 #include "net/net_signatures.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"

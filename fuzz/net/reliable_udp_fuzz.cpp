@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "core/crc32.h"
+#include "data/async_post.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
-#include "net/async_queue.h"
+#include "net/net_setup.h"
 #include "net/net_signatures.h"
 #include "net/reliable_udp.h"
 #include "net/zy_socket.h"

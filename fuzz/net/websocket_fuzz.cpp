@@ -14,10 +14,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "data/async_post.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
-#include "net/async_queue.h"
+#include "net/net_setup.h"
 #include "net/websocket_transport.h"
 #include "net/zy_socket.h"
 

@@ -10,6 +10,7 @@
 #include "data/buffer.h"
 #include "data/ini_file.h"
 #include "platform/input_state.h"
+#include "platform/platform_setup.h"
 #include "platform/virtual_keys.h"
 #include "runner/command_line.h"
 #include "script/code_constant.h"

@@ -12,9 +12,9 @@
 #include "core/memory_manager.h"
 #include "core/mutex.h"
 #include "core/thread.h"
+#include "data/async_post.h"
 #include "data/ds_native.h"
 #include "format/game_reader.h"
-#include "net/async_queue.h"
 #include "os/load_save.h"
 
 AudioGroupTable g_AudioGroups;

@@ -6,8 +6,8 @@
 #include "audio/sound_entry.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "data/async_post.h"
 #include "data/ds_native.h"
-#include "net/async_queue.h"
 #include "script/runtime_error.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "audio/sound_entry.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "data/async_post.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
-#include "net/async_queue.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/run_state.h"
 #include "core/string_lock.h"
 #include "core/string_record.h"
-#include "platform/error_form.h"
+#include "platform/window_dialog.h"
 #include "platform/input_state.h"
 #include "debugger/debug_break.h"
 #include "debugger/debug_link.h"

@@ -12,11 +12,7 @@
 #include "gpu/camera.h"
 #include "gpu/graphics.h"
 #include "platform/platform_hooks.h"
-#include "platform/view_mouse.h"
 #include "platform/window.h"
-#include "platform/window_colour.h"
-#include "platform/window_dialog.h"
-#include "platform/window_operations.h"
 
 namespace {
 

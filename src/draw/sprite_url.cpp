@@ -4,10 +4,10 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "data/async_post.h"
 #include "data/ds_native.h"
 #include "draw/sprite_runtime.h"
 #include "instance/instance.h"
-#include "net/async_queue.h"
 #include "net/http_request.h"
 #include "room_record/room.h"
 #include "sprite/sprite_table.h"

@@ -13,7 +13,7 @@
 #include "gpu/graphics.h"
 #include "gpu/image.h"
 #include "gpu/camera.h"
-#include "platform/window_operations.h"
+#include "platform/window.h"
 #include "room_record/room.h"
 #include "core/debug_messages.h"
 #include "script/runtime_error.h"

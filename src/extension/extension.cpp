@@ -13,6 +13,7 @@
 #include "core/string_record.h"
 #include "data/stream.h"
 #include "extension/extension_native.h"
+#include "extension/extension_setup.h"
 #include "format/game_reader.h"
 #include "instance/instance.h"
 #include "script/builtin_table.h"

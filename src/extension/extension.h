@@ -4,7 +4,6 @@
 #include <cstdint>
 
 struct RValue;
-struct GameReader;
 struct CExtensionPackage;
 
 constexpr int32_t EXTENSION_ARGUMENT_KINDS = 16;
@@ -99,17 +98,6 @@ extern ExtensionTables g_Extensions;
 CExtensionPackage* Extension_NewPackage();
 void Extension_DestroyPackage(CExtensionPackage* package);
 
-// Reads the "EXTN" chunk into the package table; every read goes through the reader, so a count or
-// offset outside the file fails the load.
-bool Extension_Load(GameReader* reader);
-// Drops "OmbiGames", defines the constants, builds the per-id tables and binds every function to its
-// native function. Always true: a failed binding leaves a function that answers the real 0.
-bool Extension_Prepare();
-// Each file's initialisation (finalisation) function: a compiled script of that name, else the package's
-// function. False, after raising the error, when one is neither.
-bool Extension_CallInitFunctions();
-bool Extension_CallFinalFunctions();
-
 // Extension_FindFunctionId, Extension_GetArgCount and Extension_Call, which the builtin table and the
 // interpreter use, are declared with the builtin table (script/builtin_table.h).
 // Name of the function with that id, or null.
@@ -118,6 +106,3 @@ const char* Extension_GetFunctionName(int32_t id);
 int32_t Extension_GetCallMode(int32_t id);
 // Extension_Call with a function index (500000 + id).
 bool Extension_CallByFunctionIndex(int32_t functionIndex, int argc, RValue* args, RValue* result);
-
-// Frees the package table and the per-id tables (a new game file replaces them).
-void Extension_Free();

@@ -10,9 +10,10 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "data/async_post.h"
 #include "data/ds_native.h"
 #include "extension/extension_native_call.h"
-#include "net/async_queue.h"
+#include "extension/extension_setup.h"
 #include "os/load_save.h"
 
 NativeFunctionTable g_NativeFunctions;

@@ -50,5 +50,3 @@ void Extension_FreeLibrary(const char* path);
 void Extension_FreeLibraryNamed(const char* name);
 // Frees every library still held; returns the record count.
 int32_t Extension_FreeAllLibraries();
-// At program exit: every record freed, libraries left open.
-void Extension_FreeNativeTable();

@@ -5,6 +5,7 @@
 #include "core/rvalue.h"
 #include "core/value_convert.h"
 #include "extension/extension_native.h"
+#include "extension/extension_setup.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 

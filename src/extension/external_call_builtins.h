@@ -7,5 +7,3 @@ class CInstance;
 void F_ExternalDefine(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_ExternalCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_ExternalFree(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-// external_define, external_call and external_free; Steam launches get none.
-void External_RegisterFunctions();

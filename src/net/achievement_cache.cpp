@@ -1,5 +1,6 @@
 // The achievement cache list, its file and its sender.
 #include "net/achievement_cache.h"
+#include "net/net_setup.h"
 
 #include <cstring>
 #include <new>

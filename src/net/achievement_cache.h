@@ -27,9 +27,6 @@ void Platform_InitAchievements();
 void AchievementCache_Load();
 // False when the post was dropped (too many pending).
 bool AchievementCache_Add(int32_t kind, const char* name, uint32_t value);
-// Writes every entry in list order; an empty list empties the file (posts sent are not read back) but makes
-// none where there was none.
-void AchievementCache_Save();
 void AchievementCache_SetAvailable(bool available);
 bool AchievementCache_IsAvailable();
 // The service's answer to the entry being sent: 2 sent, 3 failed. Any thread.
@@ -40,5 +37,3 @@ int32_t AchievementCache_PendingCount();
 bool AchievementCache_Entry(int32_t k, const char** name, int32_t* kind, uint32_t* value);
 // The sender, once per step.
 void AchievementCache_Tick();
-// Empties the list without saving (process end, tests).
-void AchievementCache_Clear();

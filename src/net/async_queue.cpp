@@ -1,6 +1,7 @@
 // The freeing of every request context, without events.
-#include "net/async_queue.h"
+#include "net/net_setup.h"
 
+#include "data/async_post.h"
 #include "data/ds_mutex.h"
 #include "net/http_request.h"
 #include "script/event.h"

@@ -6,9 +6,9 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "data/async_post.h"
 #include "data/ds_mutex.h"
 #include "data/ds_native.h"
-#include "net/async_queue.h"
 #include "data/http_req_context.h"
 
 // A terminated copy of length bytes (none: the empty text).

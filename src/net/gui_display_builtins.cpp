@@ -11,10 +11,8 @@
 #include "data/builtin_result.h"
 #include "gpu/camera.h"
 #include "platform/input_state.h"
-#include "platform/interaction_builtins.h"
 #include "platform/platform_hooks.h"
-#include "platform/view_mouse.h"
-#include "platform/window_operations.h"
+#include "platform/window.h"
 #include "script/builtin_table.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/value_text.h"
+#include "data/async_post.h"
 #include "data/buffer.h"
 #include "data/buffer_keep.h"
 #include "data/buffer_table.h"
@@ -22,8 +23,8 @@
 #include "data/ds_tables.h"
 #include "data/file_builtins.h"
 #include "data/math_result.h"
-#include "net/async_queue.h"
 #include "net/http_request.h"
+#include "net/net_setup.h"
 #include "os/load_save.h"
 #include "script/builtin_table.h"
 

@@ -18,9 +18,6 @@ HTTP_BUILTIN(F_HttpSetRequestCrossorigin);
 
 #undef HTTP_BUILTIN
 
-// The http_ rows of the "File.." family, between the ini rows and the JSON rows.
-void Http_RegisterFunctions();
-
 // {"id", "url", "result" (the bytes as text), "http_status", "response_headers", "status"}.
 int32_t Http_CompleteText(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad);
 // The bytes copied into the target buffer (the user data) at its position; adds "contentLength" and

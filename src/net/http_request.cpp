@@ -11,7 +11,7 @@
 #include "core/string_record.h"
 #include "data/async_post.h"
 #include "data/ds_native.h"
-#include "net/async_queue.h"
+#include "net/net_setup.h"
 
 bool g_HttpInUse = false;
 

@@ -40,12 +40,6 @@ int32_t Http_Request(const char* url, const char* method, const char* headerText
                      HttpCompleteCallback onComplete, HttpCleanupCallback onCleanup, void* userData,
                      int64_t bodyLength);
 void Http_StartRequest(HTTP_REQ_CONTEXT_LINUX* context);
-// First in every request pass: drives the running transfer; when it is over completes it and starts
-// the oldest queued request, or prints "done 1\n" and releases the multi handle.
-void Http_Tick();
-// At process exit: "done 1\n" when libcurl was initialised, the handles released, libcurl cleaned up,
-// then every context freed without its event.
-void Http_Shutdown();
 // Stops the running transfer, if any, and releases its handles; libcurl stays initialised.
 void Http_ReleaseTransfer();
 
@@ -57,5 +51,3 @@ size_t Http_HeaderCallback(char* bytes, size_t size, size_t count, void* context
 // the transfer is aborted.
 void Http_SetTimeLimits(int64_t connectSeconds, int64_t lowSpeedSeconds);
 void Http_SetBodyCap(int64_t bytes);
-// The progress map {"id", "status" 1, "url", "contentLength", "sizeDownloaded"}; returns 62.
-int32_t Http_BuildProgressMap(HTTP_REQ_CONTEXT* context, void* userData, int32_t* asyncLoad);

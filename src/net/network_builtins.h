@@ -5,7 +5,6 @@
 
 class CInstance;
 
-void F_NetworkCreateSocket(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_NetworkCreateSocketExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_NetworkCreateServer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_NetworkCreateServerRaw(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

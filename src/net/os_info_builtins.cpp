@@ -14,9 +14,8 @@
 #include "os/os_services.h"
 #include "os/os_type.h"
 #include "os/timing.h"
-#include "platform/os_info.h"
 #include "platform/platform_hooks.h"
-#include "platform/window_colour.h"
+#include "platform/window.h"
 #include "script/builtin_table.h"
 
 // Device state nothing on this platform ever sets.

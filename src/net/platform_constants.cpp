@@ -1,6 +1,6 @@
 // The platform-service constants, defined once at start-up after the builtin rows, so where a name is in
 // both tables these values are the ones scripts see.
-#include "net/platform_constants.h"
+#include "net/net_setup.h"
 
 #include "core/run_switches.h"
 #include "os/os_services.h"

@@ -1,5 +1,5 @@
 // Registration of the platform-service builtins of the "Ombi.." group.
-#include "net/platform_services.h"
+#include "net/net_setup.h"
 
 #include "instance/construct_entries.h"
 #include "net/achievement_builtins.h"

@@ -8,10 +8,5 @@ void PauseEvent_Register();
 void PauseEvent_Set(bool pause);
 // The pause part of the step: a registered pause holds the game paused for exactly one step.
 void PauseEvent_Process();
-// Once per step, after the input update: the platform's frame hook, the achievement sender, then a lost
-// window focus registers a pause and the pause part runs.
-void PlatformServices_Step();
-// Posts the system event {"event_type": "audio_system_status", "status": "available"} (75).
-void AudioSystem_PostAvailable();
 // Registers os_is_paused, analytics_event and analytics_event_ext.
 void PlatformStep_RegisterFunctions();

@@ -2,6 +2,7 @@
 // Windows 8 and UWP shell features, in-app purchases and console services. Games written for those targets
 // find every name here; each gives a fixed answer, and only the advertising slot and the tile-image count
 // are ever refused.
+#include "net/net_setup.h"
 #include "net/platform_stubs.h"
 
 #include "core/argument_getters.h"

@@ -10,5 +10,3 @@ void PlatformStubs_Register();
 void ConsoleStubs_Register();
 // The eight in-app purchase names.
 void IAP_RegisterFunctions();
-// The Windows 8 and UWP shell names.
-void Win8_RegisterFunctions();

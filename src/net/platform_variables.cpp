@@ -1,9 +1,8 @@
 // The platform builtin variables: this platform's number and version, the window size; no device or browser.
-#include "net/platform_variables.h"
+#include "net/net_setup.h"
 
 #include "os/os_services.h"
 #include "os/os_type.h"
-#include "platform/os_info.h"
 #include "platform/platform_hooks.h"
 #include "script/builtin_variable.h"
 

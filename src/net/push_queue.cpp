@@ -1,4 +1,5 @@
 // Push notifications: the unsupported push builtins and the queue a platform layer would fill.
+#include "net/net_setup.h"
 #include "net/push_queue.h"
 
 #include <cstring>

@@ -12,8 +12,6 @@ struct PushEvent {
 // Fills an event with value, type and a copy of text (null stays null), and frees that copy.
 void PushEvent_Init(PushEvent* event, int32_t value, int32_t type, const char* text);
 void PushEvent_FreeText(PushEvent* event);
-// Logs "InitPushFunctions..." to the start-up console, makes the queue and registers the six builtins.
-void InitPushFunctions();
 // Makes "PushQMutex" and the empty queue, once.
 void PushQ_Init();
 // Puts a new event at the front of the queue. Safe on any thread once PushQ_Init has run.
@@ -22,5 +20,3 @@ void PushQ_Queue(int32_t value, int32_t type, const char* text);
 const PushEvent* PushQ_Head();
 // Frees every queued event.
 void PushQ_Clear();
-// The pass run first by every asynchronous request pass; nothing consumes push events on this platform.
-void PushQ_Process();

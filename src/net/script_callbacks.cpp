@@ -1,4 +1,5 @@
 // Script calls queued by native platform code from any thread, run by the main thread once per step.
+#include "net/net_setup.h"
 #include "net/script_callbacks.h"
 
 #include <cstring>

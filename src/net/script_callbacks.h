@@ -9,9 +9,6 @@ void ScriptCallbacks_Init();
 // Queues a call of the script with count arguments: strings are copied as text, any other value's
 // payload is taken as a real. Safe on any thread.
 void ScriptCallbacks_Queue(int32_t script, int32_t count, const RValue* values);
-// Runs the calls queued before the pass began, outside the lock; a call cut short, or one whose
-// script index is not a script, is dropped.
-void ScriptCallbacks_Process();
 
 class CInstance;
 

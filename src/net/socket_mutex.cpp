@@ -1,5 +1,5 @@
 // "SocketMutex" and the per-thread list of network posts performed after the outermost release.
-#include "net/socket_mutex.h"
+#include "net/socket_table.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,10 +7,10 @@
 
 #include "core/debugger_link.h"
 #include "core/memory_manager.h"
+#include "data/async_post.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
-#include "net/async_queue.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The socket table: slots, freeing sockets and servers with their clients, and the network pass.
+#include "net/net_setup.h"
 #include "net/socket_table.h"
 
 #include "core/console.h"
 #include "net/reliable_udp.h"
-#include "net/socket_mutex.h"
 #include "net/websocket_transport.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"

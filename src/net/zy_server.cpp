@@ -13,7 +13,6 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "net/net_signatures.h"
-#include "net/socket_mutex.h"
 #include "net/socket_table.h"
 #include "net/zy_socket.h"
 #include "vm/vm_breakpoints.h"

@@ -19,7 +19,6 @@
 #include "data/buffer_table.h"
 #include "net/net_signatures.h"
 #include "net/reliable_udp.h"
-#include "net/socket_mutex.h"
 #include "net/socket_table.h"
 #include "net/websocket_transport.h"
 #include "net/zy_server.h"

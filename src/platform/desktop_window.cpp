@@ -8,6 +8,7 @@
 #include "format/game_file.h"
 #include "format/game_header.h"
 #include "gpu/graphics.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 
 void CreateDesktopWindow(int32_t width, int32_t height)

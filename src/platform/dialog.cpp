@@ -8,7 +8,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "platform/input_query.h"
-#include "platform/window_pump.h"
+#include "platform/window_dialog.h"
 
 constexpr int32_t ERROR_WIDTH = 800;
 constexpr int32_t ERROR_HEIGHT = 640;

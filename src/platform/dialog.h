@@ -62,8 +62,6 @@ void Dialog_Init(CDialogWindow* dialog, Display* display, unsigned long window, 
 // Releases the font, the drawing context and the labels' texts; the window itself belongs to the
 // window module.
 void Dialog_Release(CDialogWindow* dialog);
-// Every X event whose window is the dialog window; nothing while no dialog is shown.
-void Dialog_HandleEvent(CDialogWindow* dialog, XEvent* event);
 // The text buffer shared by the blocking prompts and the asynchronous requests (results too).
 constexpr int32_t DIALOG_TEXT_SIZE = 8194;
 char* Dialog_SharedText();
@@ -84,8 +82,6 @@ void Dialog_Open(CDialogWindow* dialog, const char* title, DialogCallback callba
 int32_t Dialog_FieldScroll(const DialogWidget* field, int32_t length);
 // The caret line of the active field, drawn in black or erased in the field's white.
 void Dialog_DrawCaret(CDialogWindow* dialog, bool on);
-// Redraws the widgets marked dirty; called once per pass of the event loops while a dialog is shown.
-void Dialog_Update(CDialogWindow* dialog);
 // Unmaps the window and answers the callback, once per shown dialog.
 void Dialog_Hide(CDialogWindow* dialog, int32_t result);
 // Draws one widget, or all of them on a cleared window.

@@ -1,7 +1,7 @@
 // The error form.
-#include "platform/error_form.h"
-
 #include "platform/window_dialog.h"
+
+#include "platform/platform_setup.h"
 
 ErrorForm g_ErrorForm;
 

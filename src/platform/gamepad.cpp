@@ -1,5 +1,6 @@
 // Gamepad objects and the gamepad table.
 #include "platform/gamepad.h"
+#include "platform/platform_setup.h"
 
 #include <strings.h>
 

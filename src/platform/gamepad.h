@@ -65,8 +65,6 @@ CGamepad* Gamepad_Create(int32_t buttons, int32_t axes);
 CGamepad* Gamepad_At(int32_t index);
 // The index of the pad in the table, -1 when absent.
 int32_t Gamepad_IndexOf(const CGamepad* pad);
-// Posts "gamepad discovered" for every connected pad, in index order (the game restarting).
-void Gamepad_PostDiscoveredEvents();
 // Posts "gamepad lost" for every connected pad.
 void Gamepad_PostLostEvents();
 

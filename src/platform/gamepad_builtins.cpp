@@ -1,5 +1,5 @@
 // The gamepad builtins: pads, their values, thresholds, mappings and the hardware mapping database.
-#include "platform/gamepad_builtins.h"
+#include "platform/platform_setup.h"
 
 #include "core/argument_getters.h"
 #include "core/console.h"

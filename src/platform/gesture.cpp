@@ -20,7 +20,8 @@
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
 #include "platform/platform_hooks.h"
-#include "platform/window_operations.h"
+#include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
 

@@ -40,7 +40,5 @@ enum GestureEvent : int32_t {
 };
 
 void Gesture_Update();
-// Destroys every active gesture, tracked touch and queued event with its map.
-void Gesture_Shutdown();
 // Registers the gesture builtins; the interaction family calls it last, for the newer format only.
 void Gesture_RegisterFunctions();

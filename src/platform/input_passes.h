@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-void HandleKeyboard();
-void HandleMouse();
 // Performs (type, sub) on every eligible instance of every object in the event's list.
 void Input_PerformForAll(int32_t type, int32_t sub);
 // Mouse sub on the eligible instances of list (6, sub) whose shape holds the pass's mouse position.

@@ -9,7 +9,7 @@
 #include "data/async_post.h"
 #include "data/ds_native.h"
 #include "platform/dialog.h"
-#include "platform/window_operations.h"
+#include "platform/window.h"
 
 static DIALOG_REQ_CONTEXT* s_DialogQueue; // newest first
 static int32_t s_ShownId = -1;

@@ -11,6 +11,7 @@
 #include "core/utf8.h"
 #include "platform/gamepad.h"
 #include "platform/input_record.h"
+#include "platform/platform_setup.h"
 #include "platform/virtual_keys.h"
 #include "script/code_unit.h"
 

@@ -77,16 +77,11 @@ struct InputModule {
 
 extern InputModule g_Input;
 
-// Start-up, step and shutdown.
-void IO_Init();
-// The per-step update: IO_UpdateWithoutRecording, then a recorded frame when recording.
-void IO_Update();
 // The frame counter, the cleared edges, then playback or the roll-over, the gamepads and the virtual keys.
 void IO_UpdateWithoutRecording();
 // The roll-over of the live copy into the frame copy.
 void IO_StartFrame();
 void IO_Clear();
-void IO_End();
 
 // Window events, on the live copy. ch is the first byte of the X lookup as a signed 8-bit value.
 int32_t IO_TranslateKeysym(uint32_t keysym, int32_t ch);
@@ -147,3 +142,12 @@ extern bool g_IODebugFlag;
 // The raw window position of a device (0..9), 0 outside.
 int32_t IO_GetRawMouseX(int32_t device);
 int32_t IO_GetRawMouseY(int32_t device);
+
+// keyboard_check's test: 0 no key down, 1 any key down, 2..255 that key down, others false.
+bool Keyboard_Check(int key);
+bool Keyboard_CheckPressed(int key);
+bool Keyboard_CheckReleased(int key);
+// The mouse-button tests of a device: -1 any of the three, 0 none of them, 1..3 that button, others 0.
+bool Mouse_CheckButton(int button, int device);
+bool Mouse_CheckButtonPressed(int button, int device);
+bool Mouse_CheckButtonReleased(int button, int device);

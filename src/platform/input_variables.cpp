@@ -1,16 +1,16 @@
 // The platform's builtin variables: mouse and keyboard state, the real frame rate, the clock and
 // calendar, and the temporary directory.
-#include "platform/input_variables.h"
+#include "platform/platform_setup.h"
 
 #include <cstdlib>
 #include <ctime>
 
 #include "core/utf8.h"
 #include "data/date_current.h"
-#include "platform/view_mouse.h"
 #include "os/frame_timer.h"
 #include "os/timing.h"
 #include "platform/input_state.h"
+#include "platform/window.h"
 #include "script/builtin_variable.h"
 
 namespace {

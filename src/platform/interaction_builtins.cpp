@@ -1,6 +1,6 @@
 // The interaction builtin family's keyboard and mouse rows, and the keyboard and mouse builtins of
 // the input module that it registers.
-#include "platform/interaction_builtins.h"
+#include "platform/input_state.h"
 
 #include <iterator>
 
@@ -11,9 +11,9 @@
 #include "platform/dialog_builtins.h"
 #include "platform/gesture.h"
 #include "platform/splash_builtins.h"
-#include "platform/input_state.h"
 #include "platform/platform_hooks.h"
 #include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "format/game_header.h"
 #include "script/builtin_table.h"
 

@@ -1,5 +1,5 @@
 // The GL driver strings and the window size, as the OS-information builtins report them.
-#include "platform/os_info.h"
+#include "platform/platform_hooks.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>

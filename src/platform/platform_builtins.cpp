@@ -3,6 +3,7 @@
 
 #include "core/console.h"
 #include "core/rvalue.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 #include "script/builtin_table.h"
 

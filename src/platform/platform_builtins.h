@@ -15,8 +15,3 @@ PLATFORM_BUILTIN(F_ClipboardGetText);
 PLATFORM_BUILTIN(F_ClipboardSetText);
 
 #undef PLATFORM_BUILTIN
-
-// window_handle and window_device: the "Misc.." family's rows after the external calls.
-void Platform_RegisterWindowFunctions();
-// The clipboard rows of the "Misc.." family, after the collector's.
-void Platform_RegisterClipboardFunctions();

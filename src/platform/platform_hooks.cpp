@@ -8,6 +8,7 @@
 
 #include "core/console.h"
 #include "core/string_record.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 
 double Platform_GetDPIX() { return g_DpiX; }

@@ -1,5 +1,6 @@
-// The platform hooks a Linux desktop answers with fixed values (display metrics, device facts), and the
-// store, advertising, achievement, analytics and cloud services that do not exist here.
+// The platform hooks a Linux desktop answers with fixed values (display metrics, device facts), what it
+// reports of its window and GL driver to the OS-information builtins, and the store, advertising,
+// achievement, analytics and cloud services that do not exist here.
 #pragma once
 #include <cstdint>
 
@@ -18,8 +19,12 @@ int32_t Platform_GetAdsDisplayHeight();
 // Log "Post High Score %s\n" / "Post Achievement %s\n" and answer 0.
 int32_t Platform_SendHighScore(int32_t board, const char* name, int32_t score);
 int32_t Platform_SendAchievement(int32_t kind, const char* name, float percent);
-// Nothing to do here.
-void ProcessMessages();
+// A new ds_map holding "gl_vendor_string", "gl_renderer_string" and "gl_version_string" from the current
+// GL context (empty texts without one); its index.
+int32_t Platform_CreateOSInfoMap();
+// The window's size in pixels.
+double Platform_GetWindowWidth();
+double Platform_GetWindowHeight();
 
 // The services a store, advertising, analytics or cloud platform would take these to do not exist here:
 // each hook only notes what it was handed (PlatformHooks_LastCall).

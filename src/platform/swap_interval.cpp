@@ -8,7 +8,6 @@
 #include "gpu/graphics.h"
 #include "platform/swap_interval.h"
 #include "platform/window.h"
-#include "platform/window_operations.h"
 
 typedef int (*SwapIntervalEXT)(Display*, GLXDrawable, int);
 typedef int (*SwapIntervalSGI)(int);

@@ -1,6 +1,6 @@
 // The mouse in room positions: each input device's position through the views that show the room, the
 // pointer through one view, and window points scaled to the display.
-#include "platform/view_mouse.h"
+#include "platform/window.h"
 
 #include <cmath>
 
@@ -8,7 +8,6 @@
 #include "gpu/camera.h"
 #include "gpu/window_size.h"
 #include "platform/input_state.h"
-#include "platform/window_operations.h"
 #include "room_record/room.h"
 
 // The frame's window position of an input device; only device 0 is fed on this platform.

@@ -20,7 +20,7 @@
 #include "gpu/image.h"
 #include "os/load_save.h"
 #include "platform/dialog.h"
-#include "platform/window_operations.h"
+#include "platform/platform_setup.h"
 
 GameWindow g_Window;
 int32_t g_RealDeviceWidth, g_RealDeviceHeight;

@@ -1,5 +1,5 @@
 // The window colour and the orientations the options allow.
-#include "platform/window_colour.h"
+#include "platform/window.h"
 
 static uint32_t s_windowColour = 0xFFFFFFFF;
 

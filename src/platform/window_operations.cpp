@@ -1,5 +1,5 @@
 // Window operations over Xlib: full screen, caption, position, size, centring and cursor shapes.
-#include "platform/window_operations.h"
+#include "platform/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +17,6 @@
 #include "gpu/texture_page.h"
 #include "gpu/graphics.h"
 #include "gpu/camera.h"
-#include "platform/window.h"
 
 int32_t g_NewWindowWidth = -1, g_NewWindowHeight = -1;
 bool g_GraphicsResetPending;

@@ -1,5 +1,5 @@
 // The modal dialogs' pump over the main display, and the event tests the runner's pump shares.
-#include "platform/window_pump.h"
+#include "platform/window_dialog.h"
 
 #include <X11/Xlib.h>
 

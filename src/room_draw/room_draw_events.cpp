@@ -7,7 +7,7 @@
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "platform/window_colour.h"
+#include "platform/window.h"
 #include "room_record/layer.h"
 #include "room/layer_builtins.h"
 #include "room/layer_manager.h"

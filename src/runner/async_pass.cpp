@@ -14,9 +14,7 @@
 #include "room_record/room.h"
 #include "script/event.h"
 #include "instance/perform_event.h"
-#include "net/http_request.h"
-#include "net/push_queue.h"
-#include "net/script_callbacks.h"
+#include "net/net_setup.h"
 
 void Async_PerformOther(int32_t number)
 {

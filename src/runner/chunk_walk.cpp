@@ -27,7 +27,7 @@
 #include "room/room_table.h"
 #include "runner/asset_lookup.h"
 #include "runner/code_chunks.h"
-#include "extension/extension.h"
+#include "extension/extension_setup.h"
 #include "format/game_format.h"
 #include "runner/game_header.h"
 #include "runner/game_options.h"

@@ -14,7 +14,7 @@
 #include "physics_world/physics_world_setup.h"
 #include "platform/platform_hooks.h"
 #include "platform/virtual_keys.h"
-#include "platform/window_colour.h"
+#include "platform/window.h"
 #include "runner/command_line.h"
 #include "runner/run_state.h"
 #include "runner/runner_variables.h"

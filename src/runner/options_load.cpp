@@ -7,7 +7,7 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "gpu/batch.h"
-#include "platform/window_colour.h"
+#include "platform/window.h"
 #include "runner/frame_tick.h"
 #include "runner/game_header.h"
 #include "runner/game_options.h"

@@ -8,10 +8,9 @@
 
 #include "core/console.h"
 #include "gpu/graphics.h"
-#include "platform/dialog.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
-#include "platform/window_pump.h"
+#include "platform/window_dialog.h"
 #include "runner/game_header.h"
 #include "runner/frame_tick.h"
 #include "gpu/window_size.h"

@@ -1,7 +1,7 @@
 // The X event pump of the main loop and of the splash; the modal dialogs' pump is platform/'s.
 #pragma once
 
-#include "platform/window_pump.h"
+#include "platform/window_dialog.h"
 
 
 // One event of the main display as the main loop treats it; the dialog window's go to the dialog.

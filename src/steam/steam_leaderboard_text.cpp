@@ -7,8 +7,8 @@
 
 #include "core/base64.h"
 #include "core/memory_manager.h"
+#include "data/async_post.h"
 #include "data/ds_native.h"
-#include "net/async_queue.h"
 #include "steam/steam_state.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
-#include "net/async_queue.h"
+#include "data/async_post.h"
 #include "steam/steam_builtin_result.h"
 #include "steam/steam_leaderboard_text.h"
 #include "steam/steam_state.h"

@@ -9,7 +9,7 @@
 #include "core/support.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
-#include "net/async_queue.h"
+#include "data/async_post.h"
 #include "steam/steam_builtin_result.h"
 #include "steam/steam_builtins.h"
 #include "steam/steam_state.h"

@@ -8,7 +8,7 @@
 #include "core/string_record.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
-#include "net/async_queue.h"
+#include "data/async_post.h"
 #include "steam/steam_builtin_result.h"
 #include "steam/steam_builtins.h"
 #include "steam/steam_state.h"

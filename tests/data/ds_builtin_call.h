@@ -9,6 +9,7 @@
 #include "core/rvalue.h"
 #include "data/builtin_registration.h"
 #include "net/http_builtins.h"
+#include "net/net_setup.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 

@@ -13,6 +13,7 @@
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
 #include "net/socket_table.h"
+#include "net/net_setup.h"
 #include "debugger/debug_link.h"
 #include "debugger/debug_packets.h"
 #include "debugger/debug_state.h"

@@ -2,7 +2,7 @@
 #include <mutex>
 
 #include "net/net_signatures.h"
-#include "net/socket_mutex.h"
+#include "net/socket_table.h"
 #include "support/net_fixture.h"
 #include "debugger/debug_link.h"
 #include "debugger/debug_packets.h"

@@ -12,7 +12,6 @@
 #include "graphics_builtin_fixture.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
-#include "platform/window_operations.h"
 #include "runner/frame_tick.h"
 #include "runner/game_options.h"
 #include "runner/run_state.h"

@@ -14,7 +14,7 @@
 #include "support/game_load_fixture.h"
 #include "gamedata/gamedata_extensions.h"
 #include "extension/extension.h"
-#include "extension/external_call_builtins.h"
+#include "extension/extension_setup.h"
 #include "support/vm_fixture.h"
 #include "support/builtin_capture.h"
 #include "script/builtin_table.h"

@@ -13,8 +13,6 @@
 #include "game_fixture.h"
 #include "gpu/graphics.h"
 #include "platform/input_state.h"
-#include "platform/view_mouse.h"
-#include "platform/window_colour.h"
 #include "platform/window.h"
 #include "runner/frame_tick.h"
 #include "runner/run_state.h"

@@ -21,7 +21,6 @@
 #include "gpu/shader_manager.h"
 #include "draw/debug_overlay.h"
 #include "platform/window.h"
-#include "platform/window_operations.h"
 #include "script/profiler.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"

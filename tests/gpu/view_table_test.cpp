@@ -9,7 +9,6 @@
 #include "camera_support.h"
 #include "core/run_switches.h"
 #include "gpu/graphics.h"
-#include "platform/view_mouse.h"
 #include "gpu/camera.h"
 #include "platform/input_state.h"
 #include "platform/window.h"

@@ -11,7 +11,7 @@
 #include "core/string_record.h"
 #include "data/http_req_context.h"
 #include "net/achievement_cache.h"
-#include "net/platform_services.h"
+#include "net/net_setup.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
 #include "platform/platform_hooks.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/achievement_cache.h"
+#include "net/net_setup.h"
 #include "os/save_prefix.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 // The request list and its pass: posting order, async_load, ids, buffers, completion rules, threads
 // and freeing at shutdown.
-#include "net/async_queue.h"
+#include "data/async_post.h"
 #include "runner/async_pass.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "data/buffer_table.h"
 #include "data/ds_mutex.h"
 #include "net/http_request.h"
+#include "net/net_setup.h"
 
 namespace {
 

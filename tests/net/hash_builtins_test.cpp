@@ -8,7 +8,7 @@
 
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "net/platform_services.h"
+#include "net/net_setup.h"
 #include "os/load_save.h"
 #include "os/save_prefix.h"
 #include "script/builtin_table.h"

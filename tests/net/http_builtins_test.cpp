@@ -18,6 +18,7 @@
 #include "data/ds_map.h"
 #include "data/ds_mutex.h"
 #include "net/http_request.h"
+#include "net/net_setup.h"
 #include "support/builtin_calls.h"
 #include "support/loopback_http_server.h"
 #include "support/script_values.h"

@@ -1,6 +1,7 @@
 // HTTP requests against the loopback server: one transfer at a time, replies and header maps, request
 // bodies, large bodies and the body cap, stalled servers, and shutdown.
 #include "net/http_request.h"
+#include "net/net_setup.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "core/rvalue.h"
 #include "format/game_format.h"
-#include "net/platform_constants.h"
+#include "net/net_setup.h"
 #include "os/os_type.h"
 #include "script/code_constant.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/builtin_record.h"
-#include "net/platform_services.h"
+#include "net/net_setup.h"
 #include "net/push_queue.h"
 #include "script/builtin_table.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/rvalue.h"
-#include "net/platform_services.h"
+#include "net/net_setup.h"
 #include "net/platform_step.h"
 #include "platform/platform_hooks.h"
 #include "platform/window.h"

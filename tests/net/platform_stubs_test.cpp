@@ -7,7 +7,7 @@
 #include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "net/platform_services.h"
+#include "net/net_setup.h"
 #include "net/platform_stubs.h"
 #include "platform/platform_hooks.h"
 #include "script/builtin_table.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/rvalue.h"
+#include "net/net_setup.h"
 #include "net/push_queue.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"

@@ -11,7 +11,7 @@
 #include "data/ds_builtins.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
-#include "net/platform_services.h"
+#include "net/net_setup.h"
 #include "net/script_callbacks.h"
 #include "script/builtin_table.h"
 #include "script/link_record.h"

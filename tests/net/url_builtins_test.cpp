@@ -9,7 +9,7 @@
 
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "net/platform_services.h"
+#include "net/net_setup.h"
 #include "os/load_save.h"
 #include "os/os_services.h"
 #include "os/save_prefix.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/rvalue.h"
-#include "net/platform_services.h"
+#include "net/net_setup.h"
 #include "platform/virtual_keys.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"

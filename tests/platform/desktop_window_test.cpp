@@ -18,6 +18,7 @@
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
 #include "os/load_save.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 #include "runner/game_file.h"
 #include "runner/game_header.h"

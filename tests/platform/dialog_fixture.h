@@ -22,6 +22,7 @@
 #include "os/timing.h"
 #include "platform/dialog.h"
 #include "platform/input_state.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 #include "runner/game_header.h"
 #include "runner/process_entry.h"

@@ -13,6 +13,7 @@
 #include "platform/dialog_builtins.h"
 #include "platform/input_query.h"
 #include "platform/window_dialog.h"
+#include "platform/platform_setup.h"
 #include "net/net_signatures.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"

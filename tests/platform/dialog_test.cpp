@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "core/console.h"
-#include "net/async_queue.h"
+#include "data/async_post.h"
+#include "net/net_setup.h"
 #include "os/timing.h"
 #include "platform/dialog.h"
 #include "platform/dialog_builtins.h"
@@ -26,7 +27,8 @@
 #include "runner/process_entry.h"
 #include "runner/run_state.h"
 #include "runner/window_events.h"
-#include "platform/error_form.h"
+#include "platform/window_dialog.h"
+#include "platform/platform_setup.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"
 

@@ -8,7 +8,7 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "gamepad_fixture.h"
-#include "platform/gamepad_builtins.h"
+#include "platform/platform_setup.h"
 #include "platform/gamepad_device.h"
 #include "platform/gamepad_mapping.h"
 #include "support/save_area_fixture.h"

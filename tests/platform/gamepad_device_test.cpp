@@ -9,6 +9,7 @@
 #include "gamepad_fixture.h"
 #include "platform/gamepad_device.h"
 #include "platform/gamepad_mapping.h"
+#include "platform/platform_setup.h"
 
 namespace {
 

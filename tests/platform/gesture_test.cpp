@@ -23,6 +23,7 @@
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "runner/command_line.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"

@@ -9,7 +9,7 @@
 #include "core/rvalue.h"
 #include "core/run_switches.h"
 #include "platform/input_state.h"
-#include "platform/interaction_builtins.h"
+#include "platform/platform_setup.h"
 #include "runner/command_line.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"

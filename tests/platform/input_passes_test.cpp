@@ -13,6 +13,7 @@
 #include "platform/input_passes.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "runner/command_line.h"
 #include "script/event.h"
 #include "support/room_fixture.h"

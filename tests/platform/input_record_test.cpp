@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/view_mouse.h"
+#include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "input_fixture.h"
 #include "platform/input_record.h"
 #include "support/temp_dir.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input_fixture.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 #include "runner/game_header.h"
 #include "script/code_unit.h"

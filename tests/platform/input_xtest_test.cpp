@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/input_state.h"
-#include "platform/interaction_builtins.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 #include "runner/command_line.h"
 #include "runner/run_state.h"

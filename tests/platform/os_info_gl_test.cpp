@@ -7,7 +7,7 @@
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "gpu/gl_api.h"
-#include "platform/os_info.h"
+#include "platform/platform_hooks.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"
 

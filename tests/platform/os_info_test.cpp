@@ -9,7 +9,7 @@
 #include "data/ds_map.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
-#include "platform/os_info.h"
+#include "platform/platform_hooks.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "gpu/camera.h"
 #include "gpu/graphics.h"
 #include "input_fixture.h"
+#include "platform/platform_setup.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
 #include "script/code_constant.h"

@@ -12,6 +12,7 @@
 #include "platform/input_state.h"
 #include "support/builtin_rows.h"
 #include "platform/window.h"
+#include "platform/platform_setup.h"
 #include "runner/game_header.h"
 #include "runner/run_state.h"
 #include "runner/window_events.h"

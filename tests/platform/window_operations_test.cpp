@@ -13,9 +13,8 @@
 #include "core/colour.h"
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
-#include "platform/window_colour.h"
-#include "platform/window_operations.h"
 #include "runner/game_header.h"
 #include "runner/game_options.h"
 

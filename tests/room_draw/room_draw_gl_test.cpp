@@ -12,7 +12,7 @@
 #include "gpu/texture_page.h"
 #include "instance/event_lists.h"
 #include "platform/input_state.h"
-#include "platform/window_colour.h"
+#include "platform/window.h"
 #include "room/layer_manager.h"
 #include "room_draw/room_draw.h"
 #include "gpu/camera.h"

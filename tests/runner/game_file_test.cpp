@@ -10,7 +10,7 @@
 #include "physics_world/physics_world_setup.h"
 #include "platform/platform_hooks.h"
 #include "platform/virtual_keys.h"
-#include "platform/window_colour.h"
+#include "platform/window.h"
 #include "runner/game_file.h"
 #include "script/code_tables.h"
 #include "vm/vm_exec.h"

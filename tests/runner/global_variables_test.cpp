@@ -7,6 +7,7 @@
 
 #include "os/timing.h"
 #include "platform/input_state.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 #include "room/room_table.h"
 #include "runner/runner_variables.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/interaction_builtins.h"
+#include "platform/input_state.h"
 #include "runner/game_header.h"
 #include "runner/high_score.h"
 #include "runner/high_score_builtins.h"

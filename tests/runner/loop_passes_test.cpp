@@ -39,7 +39,6 @@
 #include "particles/particle_effects.h"
 #include "particles/particle_system.h"
 #include "platform/window.h"
-#include "platform/window_operations.h"
 #include "runner/game_options.h"
 #include "room_record/layer.h"
 #include "room/layer_manager.h"

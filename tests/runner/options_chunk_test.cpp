@@ -2,7 +2,7 @@
 #include "support/game_load_fixture.h"
 
 #include "gpu/batch.h"
-#include "platform/window_colour.h"
+#include "platform/window.h"
 #include "runner/frame_tick.h"
 #include "runner/game_options.h"
 #include "script/code_tables.h"

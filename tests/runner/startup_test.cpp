@@ -15,7 +15,7 @@
 #include "instance/motion_grid.h"
 #include "instance/pending_instances.h"
 #include "instance/path_table.h"
-#include "net/async_queue.h"
+#include "data/async_post.h"
 #include "runner/game_data.h"
 #include "runner/game_file.h"
 #include "runner/run_state.h"

@@ -3,7 +3,7 @@
 
 #include "core/rvalue.h"
 #include "format/game_format.h"
-#include "net/platform_constants.h"
+#include "net/net_setup.h"
 #include "runner/game_options.h"
 #include "runner/run_state.h"
 #include "script/code_constant.h"

@@ -10,12 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "data/async_post.h"
 #include "data/ds_map.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
-#include "net/async_queue.h"
+#include "net/net_setup.h"
 #include "runner/async_pass.h"
 #include "script/event.h"
 #include "support/room_fixture.h"

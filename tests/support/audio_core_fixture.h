@@ -19,7 +19,8 @@
 #include "data/ds_tables.h"
 #include "data/ds_native.h"
 #include "support/mixer_fixture.h"
-#include "net/async_queue.h"
+#include "data/async_post.h"
+#include "net/net_setup.h"
 #include "runner/async_pass.h"
 #include "audio/audio_setup.h"
 

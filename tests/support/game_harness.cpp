@@ -37,7 +37,7 @@
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "net/async_queue.h"
+#include "data/async_post.h"
 #include "object/global_variables.h"
 #include "os/frame_timer.h"
 #include "os/save_prefix.h"

@@ -14,6 +14,7 @@
 #include "gpu/graphics.h"
 #include "gpu/render_target.h"
 #include "gpu/shader_manager.h"
+#include "platform/platform_setup.h"
 #include "platform/window.h"
 
 #if defined(__has_feature)

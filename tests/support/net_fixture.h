@@ -12,6 +12,7 @@
 #include "data/buffer_table.h"
 #include "net/network_builtins.h"
 #include "net/socket_table.h"
+#include "net/net_setup.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
 #include "runner/command_line.h"
