@@ -4,7 +4,7 @@
 // its cost grows with the instances.
 #include <benchmark/benchmark.h>
 
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "handler_world.h"
 #include "instance/room_entry.h"
 #include "ratio_reporter.h"

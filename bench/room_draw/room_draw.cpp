@@ -12,7 +12,7 @@
 
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "gpu/draw_colour.h"
 #include "instance/room_entry.h"
 #include "sprite/sprite_table.h"

@@ -1,5 +1,5 @@
 // The container checks, the header pass and the main pass with its table of chunk readers.
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "runner/game_data.h"
 
 #include <cstring>
@@ -14,9 +14,7 @@
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
-#include "draw/font_load.h"
 #include "sprite/sprite_table.h"
-#include "draw/texture_group_load.h"
 #include "gpu/camera_manager.h"
 #include "gpu/shader.h"
 #include "gpu/shader_load.h"

@@ -6,7 +6,7 @@
 
 #include "audio/audio.h"
 #include "core/memory_manager.h"
-#include "draw/graphics_frame.h"
+#include "draw/draw_setup.h"
 #include "gpu/gl_texture.h"
 #include "gpu/graphics.h"
 #include "os/load_save.h"

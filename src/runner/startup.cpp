@@ -1,5 +1,4 @@
 // Early initialisation, the start-up sequence, the graphics start and DoTheWork.
-#include "draw/sprite_lifetime.h"
 #include "runner/startup.h"
 
 #include <cstdio>
@@ -13,7 +12,7 @@
 #include "core/run_state.h"
 #include "core/string_lock.h"
 #include "data/ds_native.h"
-#include "draw/draw_shapes.h"
+#include "draw/draw_setup.h"
 #include "sprite/sprite_table.h"
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"

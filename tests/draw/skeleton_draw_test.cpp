@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/draw_state.h"
+#include "draw/draw_setup.h"
 #include "gpu/draw_colour.h"
 #include "gpu/batch.h"
 #include "gpu/bitmap32.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "draw/graphics_frame.h"
+#include "draw/draw_setup.h"
 #include "gpu/graphics.h"
 #include "gpu/room_draw_state.h"
 

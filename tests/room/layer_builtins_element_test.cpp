@@ -1,6 +1,6 @@
 // Background, sprite and tile element builtins: creation, defaults, setters and getters, missing and
 // foreign elements, destroying, and layer activation.
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "layer_builtins_fixture.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "runner/asset_lookup.h"
 
 #include <string>
