@@ -7,6 +7,7 @@
 #include "gpu/camera_manager.h"
 #include "gpu/script_matrix.h"
 #include "gpu/transform.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "room/room_variables.h"
 #include "script/builtin_table.h"

@@ -12,6 +12,7 @@
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "room/room_operations.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "gpu/room_draw_state.h"
 

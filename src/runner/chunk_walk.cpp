@@ -1,5 +1,6 @@
 // The container checks, the header pass and the main pass with its table of chunk readers.
 #include "draw/draw_setup.h"
+#include "room/room_setup.h"
 #include "runner/game_data.h"
 
 #include <cstring>
@@ -25,8 +26,6 @@
 #include "object/js_setup.h"
 #include "particles/particle_shapes.h"
 #include "core/well_known_objects.h"
-#include "room/background.h"
-#include "room/room_table.h"
 #include "runner/asset_lookup.h"
 #include "runner/code_chunks.h"
 #include "extension/extension.h"

@@ -13,7 +13,7 @@
 #include "gpu/view_table.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
-#include "room/camera_builtins.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "gpu/room_draw_state.h"
 #include "support/gl_fixture.h"

@@ -8,6 +8,7 @@
 
 #include "anim/sequence.h"
 #include "anim/sequence_track.h"
+#include "room/room_setup.h"
 #include "room/room_table.h"
 #include "runner/pending_instances.h"
 #include "sprite/sprite.h"

@@ -8,6 +8,7 @@
 #include "os/timing.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
+#include "room/room_setup.h"
 #include "room/room_table.h"
 #include "runner/runner_variables.h"
 #include "support/builtin_rows.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "draw/draw_setup.h"
+#include "room/room_setup.h"
 #include "support/small_game.h"
 #include "support/process_bundle.h"
 #include "support/temp_dir.h"
