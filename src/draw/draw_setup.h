@@ -12,7 +12,8 @@ void Graphics_RegisterFunctions();
 // The mp_grid_draw row, which the runner adds inside the game family, where its place in the table is.
 void MotionGridDraw_RegisterFunction();
 
-// The font table's reader of the "FONT" chunk.
+// The font table: emptied (every font deleted) and filled from the "FONT" chunk; at shutdown its textures
+// freed and the table emptied.
 void Font_Init();
 bool Font_Load(GameReader* reader);
 void Font_Shutdown();
