@@ -9,9 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include "core/rvalue.h"
+#include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "draw/draw_shapes.h"
-#include "draw/graphics_registration.h"
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"
 #include "platform/window.h"

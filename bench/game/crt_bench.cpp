@@ -15,7 +15,7 @@
 #include "ratio_reporter.h"
 
 #include "core/rvalue.h"
-#include "draw/graphics_frame.h"
+#include "draw/draw_setup.h"
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"
 #include "instance/instance.h"

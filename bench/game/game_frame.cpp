@@ -15,7 +15,7 @@
 #include "ratio_reporter.h"
 
 #include "core/memory_manager.h"
-#include "draw/graphics_frame.h"
+#include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "platform/window.h"

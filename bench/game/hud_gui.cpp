@@ -12,7 +12,7 @@
 #include "ratio_reporter.h"
 
 #include "core/rvalue.h"
-#include "draw/graphics_frame.h"
+#include "draw/draw_setup.h"
 #include "gpu/graphics.h"
 #include "core/string_record.h"
 #include "instance/instance.h"

@@ -9,6 +9,7 @@
 #include "core/rvalue.h"
 #include "room/layer_builtins.h"
 #include "room/layer_manager.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"

@@ -4,7 +4,7 @@
 // its cost grows with the instances.
 #include <benchmark/benchmark.h>
 
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "handler_world.h"
 #include "instance/room_entry.h"
 #include "ratio_reporter.h"
@@ -22,9 +22,9 @@
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "os/frame_timer.h"
-#include "room/background.h"
 #include "room/layer_manager.h"
 #include "room/room_operations.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "runner/run_state.h"
 #include "runner/step.h"

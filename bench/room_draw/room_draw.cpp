@@ -12,9 +12,10 @@
 
 #include "core/memory_manager.h"
 #include "core/run_switches.h"
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "instance/room_entry.h"
+#include "room/room_setup.h"
 #include "sprite/sprite_table.h"
 #include "format/game_reader.h"
 #include "gamedata/gamedata_rooms.h"
@@ -33,7 +34,6 @@
 #include "room_record/room.h"
 #include "room_draw/room_draw.h"
 #include "gpu/camera.h"
-#include "room/room_table.h"
 #include "room/tilemap.h"
 #include "runner/run_state.h"
 

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "ratio_reporter.h"
 #include "sprite/sprite_table.h"
 

@@ -8,7 +8,7 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "sprite/sprite_table.h"
 #include "script/code_tables.h"
 #include "runner/game_data.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/colour.h"
+#include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 

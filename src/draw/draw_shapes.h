@@ -32,5 +32,3 @@ void Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uint32
 // Below 4 gives 4, above 64 gives 64, otherwise rounded down to a multiple of 4.
 void Draw_SetCirclePrecision(int32_t n);
 int32_t Draw_GetCirclePrecision();
-// Precision 24 (start-up).
-void Draw_InitCirclePrecision();

@@ -1,5 +1,5 @@
 // The draw state a room start returns to: the colour and alpha of the batch, the font and alignment of text.
-#include "draw/draw_state.h"
+#include "draw/draw_setup.h"
 
 #include "draw/font.h"
 #include "draw/text_layout.h"

@@ -158,8 +158,6 @@ extern FontTable g_Fonts;
 // font_add_enable_aa; true at start.
 extern bool g_FontAntialias;
 
-void Font_Init();
-bool Font_Load(GameReader* reader);
 int32_t Font_Count();
 bool Font_Exists(int32_t index);
 CFontQM* Font_Data(int32_t index);
@@ -167,7 +165,6 @@ const char* Font_GetName(int32_t index);
 int32_t Font_Find(const char* name);
 int32_t Font_CountLoaded();
 int32_t Font_FreeTextures();
-void Font_Shutdown();
 
 int32_t Font_Add(const char* fileName, bool bold, bool italic, int32_t first, int32_t last, float size);
 int32_t Font_AddSprite(int32_t sprite, int32_t first, bool proportional, int32_t separation);

@@ -1,5 +1,5 @@
 // The font table's reader of the "FONT" chunk: every record in its older or newer form, glyphs in place.
-#include "draw/font_load.h"
+#include "draw/draw_setup.h"
 
 #include <cstring>
 

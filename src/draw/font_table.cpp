@@ -6,6 +6,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
+#include "draw/draw_setup.h"
 #include "draw/font.h"
 
 FontTable g_Fonts;

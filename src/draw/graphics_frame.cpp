@@ -1,5 +1,5 @@
 // The end of a frame's scene: the debug overlay over it, the batch flushed, and the time the present took.
-#include "draw/graphics_frame.h"
+#include "draw/draw_setup.h"
 
 #include <chrono>
 

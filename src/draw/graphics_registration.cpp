@@ -1,6 +1,6 @@
 // The graphics builtin family's registration: one straight run of table additions, both spellings of a
 // name sharing one native and count.
-#include "draw/graphics_registration.h"
+#include "draw/draw_setup.h"
 
 #include "core/rvalue.h"
 #include "draw/display_window_builtins.h"

@@ -3,6 +3,7 @@
 
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
+#include "draw/draw_setup.h"
 #include "draw/draw_shapes.h"
 #include "instance/motion_grid.h"
 #include "script/builtin_table.h"

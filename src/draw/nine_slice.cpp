@@ -11,6 +11,7 @@
 #include "core/rvalue.h"
 #include "core/support.h"
 #include "core/value_convert.h"
+#include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "gpu/texture_page.h"
 #include "script/runtime_error.h"

@@ -48,8 +48,5 @@ public:
     int32_t buildCount = 0;     // builds made, for tests
 };
 
-// The next nine-slice makes its prototype afresh (the variable names it was keyed by were reset).
-void NineSlice_ResetPrototype();
-
 // Geometry beyond this many vertices is not built (sizes of 1e9 would otherwise exhaust memory).
 constexpr int32_t NINESLICE_MAX_VERTICES = 1 << 20;

@@ -1,6 +1,7 @@
 // Sprites deleted with what they hold, one by one or the whole table, and every sprite's textures made.
 #include "draw/sprite_lifetime.h"
 
+#include "draw/draw_setup.h"
 #include "draw/sprite_record.h"
 #include "sprite/sprite_table.h"
 

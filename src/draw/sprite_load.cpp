@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "draw/draw_setup.h"
 #include "draw/nine_slice.h"
 #include "draw/sprite_lifetime.h"
 #include "draw/sprite_record.h"

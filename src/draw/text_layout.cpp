@@ -8,6 +8,7 @@
 #include "core/support.h"
 #include "core/utf8.h"
 #include "draw/font.h"
+#include "draw/text_draw.h"
 #include "script/script.h"
 
 TextState g_TextState = {-1, 0, 0, nullptr};

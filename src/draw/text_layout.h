@@ -1,4 +1,4 @@
-// Text layout: the text state (font, alignments), line breaking and the two measures of a text.
+// Text layout: the text state (font, alignments) and line breaking.
 #pragma once
 #include <cstdint>
 
@@ -47,6 +47,3 @@ int32_t Font_CodePointCount(const uint32_t* text);
 // measuring with the active font; width < 0 does not wrap. A null text leaves the list as it was.
 void Text_BreakLines(char* text, int32_t width, TextLines* list);
 void TextLines_Clear(TextLines* list);
-
-int32_t Text_Width(const char* text, int32_t sep, int32_t width);
-int32_t Text_Height(const char* text, int32_t sep, int32_t width);

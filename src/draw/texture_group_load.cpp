@@ -1,6 +1,6 @@
 // Reading the texture-group chunk: each group's lists, with the atlas pages of its skeleton sprites added
 // to its textures, which needs the sprites read first.
-#include "draw/texture_group_load.h"
+#include "draw/draw_setup.h"
 
 #include <climits>
 #include <cstring>

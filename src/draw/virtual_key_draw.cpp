@@ -1,5 +1,5 @@
 // The shown virtual keys as white rectangles over the frame, scaled from the GUI size to the window.
-#include "draw/virtual_key_draw.h"
+#include "draw/draw_setup.h"
 
 #include "draw/debug_overlay.h"
 #include "gpu/batch.h"

@@ -4,7 +4,7 @@
 #include "core/run_switches.h"
 #include "particles/particle_effects.h"
 #include "particles/particle_system.h"
-#include "room/layer_builtin_support.h"
+#include "room/layer_manager.h"
 #include "script/builtin_table.h"
 #include "particles/particles_setup.h"
 

@@ -8,6 +8,7 @@
 #include "core/string_record.h"
 #include "format/game_reader.h"
 #include "gpu/texture_page.h"
+#include "room/room_setup.h"
 
 static CBackground** s_backgrounds;
 static char** s_backgroundNames;

@@ -42,10 +42,3 @@ CBackground* Background_Data(int32_t index);
 const char* Background_GetName(int32_t index);
 // Lowest index with exactly that name (case-sensitive), -1 for none.
 int32_t Background_Find(const char* name);
-
-// After the graphics start: every background's own texture remade from its pixels; entries in the game
-// data stay.
-void Background_InitTextures();
-void Background_Free();
-bool Background_Load(GameReader* reader);
-void Background_Shutdown();

@@ -5,6 +5,7 @@
 #include "core/rvalue.h"
 #include "gpu/camera.h"
 #include "gpu/batch.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "room/room_variables.h"
 #include "script/builtin_table.h"

@@ -1,8 +1,7 @@
-// The camera builtins and the view builtins, which read and set the running room's views.
+// The camera builtin that sets a view's camera, which the view builtins share.
 #pragma once
 
 struct RValue;
 class CInstance;
 
-void Camera_RegisterFunctions();
 void F_CameraSetView(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -48,9 +48,6 @@ inline CRoom* LayerBuiltin_TargetRoom()
     return g_LayerTargetRoomIndex == -1 ? g_RunRoom : CLayerManager::GetTargetRoom();
 }
 
-// A string names a layer (first in list order, ignoring case); anything else is a layer id.
-CLayer* LayerBuiltin_Layer(CRoom* room, const RValue* value);
-
 // The element of argument 0 in the target room, when it is of the kind; null otherwise.
 inline CLayerElementBase* LayerBuiltin_Element(const RValue* args, uint32_t kind)
 {

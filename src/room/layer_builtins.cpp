@@ -4,6 +4,7 @@
 #include "core/argument_getters.h"
 #include "core/builtin_record.h"
 #include "room/layer_builtin_support.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "room/room_table.h"
 #include "room/tilemap.h"

@@ -63,3 +63,10 @@ void DropLayerScriptInstance();
 // Runs a layer's begin or end script (a function object, or a script index run with the layer-script
 // instance) as the event type and number given; an undefined or unset script runs nothing.
 void Layer_RunScript(int32_t layerId, const RValue* script, int32_t type, int32_t number);
+
+// A string names a layer (first in list order, ignoring case); anything else is a layer id.
+CLayer* LayerBuiltin_Layer(CRoom* room, const RValue* value);
+
+// Room drawing sets the 2-D depth to the forced depth (within -16000..16000) while it is forced.
+bool Layer_IsDrawDepthForced();
+float Layer_GetForcedDepth();

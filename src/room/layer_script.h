@@ -1,8 +1,6 @@
 // Layer scripts given by index run with the layer-script instance as self and other.
 #pragma once
 
-#include "room_record/layer_proxy.h"
-
 struct CLayer;
 struct RValue;
 

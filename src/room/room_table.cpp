@@ -11,6 +11,7 @@
 #include "format/game_reader.h"
 #include "gpu/camera.h"
 #include "room/room_operations.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 
 int32_t g_RoomBeingCreated = -1;

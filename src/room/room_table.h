@@ -1,10 +1,8 @@
-// The room table: room definitions by index with their names, the room order, and the counters new
-// instance and tile ids are taken from.
+// The room table: room definitions by index with their names, and the room order.
 #pragma once
 #include <cstdint>
 
 class CRoom;
-struct GameReader;
 
 int32_t Room_Count();
 bool Room_Exists(int32_t index);
@@ -23,23 +21,10 @@ int32_t Room_Duplicate(int32_t index);
 // The definition at index becomes a copy of the source's; false when either names no room.
 bool Room_Assign(int32_t index, int32_t source);
 
-// Empties the table, the names and the order (the start of loading the game data).
-void Room_Init();
-// No room is current any more; frees every room definition, the names and the order. The run loop frees
-// its running rooms first (Run_FreeRoomRecords).
-void Room_Free();
-// Room_Free, and the run loop's step count back to 0 (the game ends or restarts).
-void Room_Shutdown();
-// The header's last instance and tile ids, which new ids count up from.
-void Room_SetLastInstanceId(int32_t id);
-void Room_SetLastTileId(int32_t id);
-
 // The room being created while its creation code runs, for the error header; -1 otherwise.
 extern int32_t g_RoomBeingCreated;
 
-// Reads the room order (a count, then that many room indices) at `offset` bytes into the reader's
-// chunk; false on a fault. The order is the order rooms are played in.
-bool Room_LoadOrder(GameReader* reader, int64_t offset);
+// The order rooms are played in.
 int32_t Room_OrderCount();
 // The room index at position n of the order, or -1.
 int32_t Room_OrderAt(int32_t n);
@@ -49,9 +34,3 @@ int32_t Room_Last();
 // The neighbours in the order; -1 when the order has fewer than 2 rooms.
 int32_t Room_Previous(int32_t room);
 int32_t Room_Next(int32_t room);
-// Reads the "ROOM" chunk into the room table; false after the reader's report.
-bool Room_Load(GameReader* reader);
-// The room step of the game's preparation: rooms are whole once loaded, so nothing is left to do.
-bool Room_Prepare();
-// The rooms' camera views back to the default camera.
-void Room_InitDefaultCamera();

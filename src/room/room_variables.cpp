@@ -15,6 +15,7 @@
 #include "os/frame_timer.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "room/room_table.h"
 #include "script/builtin_variable.h"

@@ -1,10 +1,8 @@
-// Builtin variables over the current room, its backgrounds and views, handed over by name.
+// The accessors of the builtin variables over the current room's views.
 #pragma once
 
 struct RValue;
 class CInstance;
-
-void Room_ProvideVariables();
 
 // Accessors of view n of the current room (outside 0..7: view 0); the view builtins call them.
 bool GV_ViewVisible(CInstance* self, int n, RValue* out);

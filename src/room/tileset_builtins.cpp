@@ -4,7 +4,7 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "core/support.h"
-#include "draw/texture_builtins.h"
+#include "draw/draw_builtins.h"
 #include "room/background.h"
 #include "script/runtime_error.h"
 

@@ -9,7 +9,6 @@
 #include "instance/object_table.h"
 #include "platform/window.h"
 #include "room_record/layer.h"
-#include "room/layer_builtins.h"
 #include "room/layer_manager.h"
 #include "room_record/room.h"
 #include "room_draw/room_draw.h"

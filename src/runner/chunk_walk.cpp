@@ -1,5 +1,6 @@
 // The container checks, the header pass and the main pass with its table of chunk readers.
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
+#include "room/room_setup.h"
 #include "runner/game_data.h"
 
 #include <cstring>
@@ -11,9 +12,7 @@
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/rvalue.h"
-#include "draw/font_load.h"
 #include "sprite/sprite_table.h"
-#include "draw/texture_group_load.h"
 #include "gpu/camera.h"
 #include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"
@@ -23,8 +22,6 @@
 #include "object/object_setup.h"
 #include "particles/particles_setup.h"
 #include "core/well_known_objects.h"
-#include "room/background.h"
-#include "room/room_table.h"
 #include "runner/asset_lookup.h"
 #include "runner/code_chunks.h"
 #include "extension/extension_setup.h"

@@ -9,7 +9,6 @@
 #include "core/string_record.h"
 #include "data/builtin_result.h"
 #include "draw/text_draw.h"
-#include "draw/text_layout.h"
 #include "runner/high_score.h"
 #include "script/builtin_table.h"
 

@@ -2,6 +2,7 @@
 // start and end, and the table of running rooms.
 #include "runner/room_switch.h"
 
+#include "draw/draw_setup.h"
 #include "instance/carry_list.h"
 
 #include "audio/audio.h"
@@ -13,7 +14,6 @@
 #include "core/string_record.h"
 #include "core/support.h"
 #include "core/trace.h"
-#include "draw/draw_state.h"
 #include "extension/extension_setup.h"
 #include "gpu/camera.h"
 #include "gpu/graphics.h"

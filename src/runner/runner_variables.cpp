@@ -13,7 +13,7 @@
 #include "os/save_prefix.h"
 #include "physics/physics_setup.h"
 #include "platform/platform_setup.h"
-#include "room/room_variables.h"
+#include "room/room_setup.h"
 #include "runner/frame_tick.h"
 #include "runner/game_header.h"
 #include "runner/process_entry.h"

@@ -6,7 +6,7 @@
 
 #include "audio/audio_setup.h"
 #include "core/memory_manager.h"
-#include "draw/graphics_frame.h"
+#include "draw/draw_setup.h"
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 #include "os/load_save.h"

@@ -1,5 +1,4 @@
 // Early initialisation, the start-up sequence, the graphics start and DoTheWork.
-#include "draw/sprite_lifetime.h"
 #include "runner/startup.h"
 
 #include <cstdio>
@@ -13,7 +12,8 @@
 #include "core/run_state.h"
 #include "core/string_lock.h"
 #include "data/ds_native.h"
-#include "draw/draw_shapes.h"
+#include "draw/draw_setup.h"
+#include "room/room_setup.h"
 #include "sprite/sprite_table.h"
 #include "gpu/camera.h"
 #include "gpu/graphics.h"
@@ -21,8 +21,6 @@
 #include "os/save_prefix.h"
 #include "particles/particles_setup.h"
 #include "platform/window.h"
-#include "room/background.h"
-#include "room/camera_builtins.h"
 #include "runner/frame_shots.h"
 #include "runner/frame_tick.h"
 #include "runner/game_data.h"

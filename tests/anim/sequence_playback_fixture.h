@@ -10,7 +10,7 @@
 #include "anim/sequence_eval.h"
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "os/frame_timer.h"
 #include "room/layer_manager.h"
 #include "room_record/layer.h"

@@ -7,6 +7,7 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "anim/timeline_table.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "room/room_table.h"
 #include "script/code_tables.h"

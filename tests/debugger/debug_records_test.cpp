@@ -12,7 +12,7 @@
 #include "data/buffer_table.h"
 #include "debugger/debug_records.h"
 #include "debugger/debug_state.h"
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "script/code_variable.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"

@@ -10,7 +10,7 @@
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/run_switches.h"
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "draw/draw_text_builtins.h"
 #include "sprite/sprite_table.h"

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "core/run_switches.h"
-#include "draw/draw_state.h"
+#include "draw/draw_setup.h"
 #include "draw/font.h"
 #include "gpu/batch.h"
 #include "draw/draw_shape_builtins.h"
 #include "draw/draw_shapes.h"
-#include "draw/graphics_registration.h"
 #include "draw/text_layout.h"
 #include "gpu/graphics.h"
 #include "script/builtin_table.h"

@@ -13,6 +13,7 @@
 #include <vector>
 #include <string>
 
+#include "draw/draw_setup.h"
 #include "draw/font.h"
 #include "draw/platform_font.h"
 #include "draw/text_draw.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "draw/graphics_registration.h"
+#include "draw/draw_setup.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/gl_fixture.h"

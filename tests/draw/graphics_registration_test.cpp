@@ -5,7 +5,7 @@
 #include <iterator>
 #include <set>
 
-#include "draw/graphics_registration.h"
+#include "draw/draw_setup.h"
 #include "script/builtin_table.h"
 
 namespace {

@@ -12,8 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "draw/graphics_registration.h"
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"

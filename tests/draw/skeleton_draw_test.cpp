@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/draw_state.h"
+#include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "gpu/image.h"
 #include "gpu/graphics.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "draw/draw_setup.h"
 #include "draw/sprite_draw.h"
-#include "draw/sprite_lifetime.h"
 #include "draw/sprite_record.h"
 #include "gpu/batch.h"
 #include "draw/nine_slice.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "draw/sprite_runtime.h"
 #include "gamedata/gamedata_sprites.h"
 #include "gamedata/gamedata_textures.h"

@@ -7,6 +7,7 @@
 
 #include "anim/sequence.h"
 #include "core/hash_map.h"
+#include "draw/draw_setup.h"
 #include "draw/nine_slice.h"
 #include "draw/sprite_lifetime.h"
 #include "draw/sprite_record.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/draw_setup.h"
 #include "draw/sprite_lifetime.h"
 #include "support/jpeg_writer.h"
 #include "core/memory_manager.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/run_switches.h"
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "draw/font.h"
 #include "sprite/sprite_table.h"

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/run_switches.h"
+#include "draw/draw_setup.h"
+#include "draw/text_draw.h"
 #include "draw/text_layout.h"
 #include "support/text_font_fixture.h"
 

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "draw/font.h"
-#include "draw/graphics_registration.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "room/tileset_builtins.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "draw/sprite_record.h"
 #include "support/jpeg_writer.h"
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "draw/graphics_frame.h"
+#include "draw/draw_setup.h"
 #include "gpu/camera.h"
 #include "gpu/graphics.h"
 

@@ -12,7 +12,7 @@
 
 #include "built_game_fixture.h"
 #include "core/memory_manager.h"
-#include "draw/graphics_frame.h"
+#include "draw/draw_setup.h"
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"
 #include "gpu/shader_manager.h"

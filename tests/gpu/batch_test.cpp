@@ -14,7 +14,7 @@
 #include "gpu/graphics.h"
 #include "gpu/shader_manager.h"
 #include "gpu/vertex_format.h"
-#include "draw/graphics_registration.h"
+#include "draw/draw_setup.h"
 #include "gpu/matrix_builtins.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"

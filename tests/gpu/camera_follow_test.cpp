@@ -6,7 +6,7 @@
 #include "core/function_object.h"
 #include "instance/instance.h"
 #include "instance/room_entry.h"
-#include "room/camera_builtins.h"
+#include "room/room_setup.h"
 #include "room/room_operations.h"
 #include "script/event.h"
 #include "support/room_fixture.h"

@@ -9,6 +9,7 @@
 #include "data/buffer.h"
 #include "gpu/camera.h"
 #include "room/camera_builtins.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "support/scoped_room.h"
 #include "support/builtin_calls.h"

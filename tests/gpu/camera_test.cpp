@@ -7,7 +7,7 @@
 #include "gpu/camera.h"
 #include "gpu/graphics.h"
 #include "gpu/render_target.h"
-#include "room/camera_builtins.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "support/gl_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "data/ds_map.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
-#include "draw/graphics_frame.h"
+#include "draw/draw_setup.h"
 #include "gpu/gl_api.h"
 #include "gpu/gl_info.h"
 #include "gpu/default_shaders.h"

@@ -12,7 +12,7 @@
 #include "gpu/camera.h"
 #include "platform/input_state.h"
 #include "platform/window.h"
-#include "room/camera_builtins.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "support/gl_fixture.h"
 #include "support/scoped_room.h"

@@ -1,6 +1,6 @@
 // Creating, destroying and changing instances inside the calling builtin, and the room and game
 // requests, over a game made at run time.
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "support/run_loop_fixture.h"
 
 #include <climits>

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/random.h"
-#include "draw/motion_grid_draw.h"
+#include "draw/draw_setup.h"
 #include "game_call.h"
 #include "instance/game_builtins.h"
 #include "support/motion_world.h"

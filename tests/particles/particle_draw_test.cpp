@@ -1,6 +1,6 @@
 // Particle drawing on the window: the six vertices of a built-in shape read before the flush, the
 // pixels they cover, turning, alpha, sprite frames, a game-file shape image, blending and order.
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "support/texel_colours.h"
 #include "particle_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "core/run_switches.h"
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_writer.h"
 #include "gamepad_fake_devices.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/run_switches.h"
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "instance/event_lists.h"
 #include "instance/room_entry.h"
 #include "platform/input_passes.h"

@@ -5,7 +5,7 @@
 
 #include "data/buffer.h"
 #include "data/ini_file.h"
-#include "draw/virtual_key_draw.h"
+#include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "gpu/camera.h"
 #include "gpu/graphics.h"

@@ -1,6 +1,6 @@
 // Background, sprite and tile element builtins: creation, defaults, setters and getters, missing and
 // foreign elements, destroying, and layer activation.
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "layer_builtins_fixture.h"
 
 #include <cmath>
@@ -8,6 +8,7 @@
 
 #include "anim/sequence.h"
 #include "anim/sequence_track.h"
+#include "room/room_setup.h"
 #include "room/room_table.h"
 #include "runner/pending_instances.h"
 #include "sprite/sprite.h"

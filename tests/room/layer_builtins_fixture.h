@@ -9,6 +9,7 @@
 #include "core/run_switches.h"
 #include "room/layer_builtins.h"
 #include "room/layer_manager.h"
+#include "room/room_setup.h"
 #include "script/builtin_table.h"
 #include "support/room_fixture.h"
 #include "support/builtin_calls.h"

@@ -4,6 +4,7 @@
 
 #include "instance/object.h"
 #include "room/layer_script.h"
+#include "room/room_setup.h"
 #include "room/room_table.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // moves, the forced draw depth and the instance of an instance element.
 #include "layer_builtins_fixture.h"
 
+#include "room/layer_manager.h"
 #include "room/room_table.h"
 #include "runner/pending_instances.h"
 #include "support/builtin_calls.h"

@@ -8,6 +8,7 @@
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"
 #include "object/js_call.h"
+#include "room/room_setup.h"
 #include "room/room_table.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "room/layer_manager.h"
 #include "room/layer_script.h"
 #include "instance/instance.h"
+#include "room_record/layer_proxy.h"
 #include "room_record/room.h"
 #include "support/scoped_room.h"
 #include "support/script_values.h"

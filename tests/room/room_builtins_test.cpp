@@ -8,6 +8,7 @@
 
 #include "core/run_switches.h"
 #include "gpu/camera.h"
+#include "room/room_setup.h"
 #include "room/room_table.h"
 #include "support/room_fixture.h"
 

@@ -1,6 +1,6 @@
 // The per-step layer update: scrolling, background and sprite indices, sequence-backed sprites,
 // tilemap frames, and the deactivated instance element that stops the rest of its layer.
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "instance/room_entry.h"
 #include "room/room_operations.h"
 #include "running_room_fixture.h"

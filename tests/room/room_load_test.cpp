@@ -1,5 +1,6 @@
 // The "ROOM" and "BGND" chunks read through the start-up path into the room and background tables.
 #include "format/game_file.h"
+#include "room/room_setup.h"
 #include "support/game_load_fixture.h"
 
 #include <limits>

@@ -2,6 +2,7 @@
 // start, and the destruction that runs Clean Up and lets carried instances go on.
 #include "instance/room_entry.h"
 #include "room/room_operations.h"
+#include "room/room_setup.h"
 #include "running_room_fixture.h"
 
 #include <cstring>

@@ -8,6 +8,7 @@
 
 #include "core/run_state.h"
 #include "format/game_reader.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "runner/room_switch.h"
 

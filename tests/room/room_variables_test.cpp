@@ -8,7 +8,7 @@
 #include "format/game_format.h"
 #include "gpu/graphics.h"
 #include "os/frame_timer.h"
-#include "room/room_table.h"
+#include "room/room_setup.h"
 #include "runner/runner_variables.h"
 #include "support/builtin_rows.h"
 

@@ -18,6 +18,7 @@
 #include "room/layer_builtins.h"
 #include "room/layer_manager.h"
 #include "room/room_table.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "room/tilemap.h"
 #include "support/game_load_fixture.h"

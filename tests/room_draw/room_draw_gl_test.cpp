@@ -1,6 +1,6 @@
 // Whole frames drawn into a real window: views mapped through the application surface, the surface's
 // lifecycle, and a frame that ends with a surface left on the stack.
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "support/texel_colours.h"
 #include "support/room_fixture.h"
 

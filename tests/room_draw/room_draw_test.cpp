@@ -3,6 +3,7 @@
 // and the arithmetic of fitting, culling and alpha bytes.
 #include "instance/room_entry.h"
 #include "room/room_operations.h"
+#include "room/room_setup.h"
 #include "support/room_fixture.h"
 
 #include <cmath>
@@ -14,7 +15,6 @@
 #include "particles/particle_system.h"
 #include "core/run_switches.h"
 #include "gpu/batch.h"
-#include "room/layer_builtins.h"
 #include "room/layer_manager.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"

@@ -1,6 +1,6 @@
 // Sequence elements: finding the key at a head, the element's transform, instance tracks drawing their
 // instances once, nesting that cannot recurse without end, and clip masks putting the render states back.
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "support/room_fixture.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
+#include "room/room_setup.h"
 #include "runner/asset_lookup.h"
 
 #include <string>
@@ -17,7 +18,6 @@
 #include "gamedata/gamedata_sprites.h"
 #include "instance/object_table.h"
 #include "instance/path_table.h"
-#include "room/background.h"
 #include "script/code_constant.h"
 #include "sprite/sprite_table.h"
 #include "support/builtin_calls.h"

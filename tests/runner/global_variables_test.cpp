@@ -9,6 +9,7 @@
 #include "platform/input_state.h"
 #include "platform/platform_setup.h"
 #include "platform/window.h"
+#include "room/room_setup.h"
 #include "room/room_table.h"
 #include "runner/runner_variables.h"
 #include "support/builtin_rows.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/run_switches.h"
+#include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "draw/font.h"
 #include "gpu/texture_page.h"

@@ -21,7 +21,7 @@
 #include "core/object_base.h"
 #include "core/run_switches.h"
 #include "core/trace.h"
-#include "draw/draw_state.h"
+#include "draw/draw_setup.h"
 #include "draw/nine_slice.h"
 #include "gpu/batch.h"
 #include "gpu/gif_writer.h"

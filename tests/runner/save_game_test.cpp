@@ -1,6 +1,7 @@
 // Saved games end to end: the byte layout, a save and load across the step with rooms, instances, globals
 // and ids, the queue rules, damaged saves refused without a change, and saves that fail without harm.
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
+#include "room/room_setup.h"
 #include "support/run_loop_fixture.h"
 
 #include <dirent.h>

@@ -1,5 +1,5 @@
 // The step's passes and the room switches, read from the log of the events they perform.
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "support/run_loop_fixture.h"
 
 #include <algorithm>

@@ -14,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
+#include "room/room_setup.h"
 #include "support/small_game.h"
 #include "support/process_bundle.h"
 #include "support/temp_dir.h"

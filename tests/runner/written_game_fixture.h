@@ -11,7 +11,7 @@
 
 #include "core/console.h"
 #include "core/gc.h"
-#include "draw/draw_state.h"
+#include "draw/draw_setup.h"
 #include "gpu/window_size.h"
 #include "instance/instance.h"
 #include "room_record/room.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "draw/sprite_runtime.h"
 #include "instance/collision_pass.h"
 #include "instance/collision_tree.h"

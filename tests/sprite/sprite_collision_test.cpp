@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "sprite/sprite_table.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "draw/sprite_masks.h"
 #include "gpu/batch.h"
 #include "gpu/image.h"

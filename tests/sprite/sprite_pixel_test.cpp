@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "sprite/sprite_table.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Sprite table: slots kept for ever, the count of slots and the count of loaded sprites.
 #include <gtest/gtest.h>
 
+#include "draw/draw_setup.h"
 #include "draw/sprite_lifetime.h"
 #include "sprite/sprite_table.h"
 

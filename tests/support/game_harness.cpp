@@ -1,6 +1,6 @@
 // The game's in-process harness: a game file written from the game's own function table, the real
 // start-up from RunnerLoadGame to the first room, and the probes the game's tests read through.
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "support/game_harness.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +25,6 @@
 #include "core/value_text.h"
 #include "data/ds_map.h"
 #include "data/ds_tables.h"
-#include "draw/draw_state.h"
-#include "draw/graphics_frame.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_rooms.h"

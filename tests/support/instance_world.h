@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "draw/sprite_lifetime.h"
+#include "draw/draw_setup.h"
 #include "instance/collision_queue.h"
 #include "instance/collision_tree.h"
 #include "instance/event_lists.h"

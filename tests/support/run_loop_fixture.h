@@ -20,6 +20,7 @@
 #include "instance/instance_id_map.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
+#include "room/room_setup.h"
 #include "room_record/room.h"
 #include "room/room_table.h"
 #include "runner/pending_instances.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/memory_manager.h"
+#include "draw/draw_setup.h"
 #include "draw/font.h"
 #include "draw/text_layout.h"
 
