@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "os/frame_timer.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"

@@ -12,7 +12,7 @@
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "data/buffer_table.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "format/game_reader.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"

@@ -5,7 +5,7 @@
 
 #include "core/console.h"
 #include "gpu/draw_colour.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "gpu/batch.h"

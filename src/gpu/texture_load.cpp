@@ -10,7 +10,7 @@
 #include "gpu/texture_entry_registry.h"
 #include "gpu/texture_group.h"
 #include "gpu/texture_page.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "format/game_reader.h"
 
 // What the fix-up needs from whichever of the two chunks came first.

@@ -8,7 +8,7 @@
 
 #include "core/memory_manager.h"
 #include "core/run_state.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "gpu/graphics.h"
 #include "instance/game_builtins.h"
 #include "instance/instance.h"

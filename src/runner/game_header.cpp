@@ -8,7 +8,7 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/json_object.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "format/game_reader.h"
 #include "object/js_setup.h"
 #include "os/frame_timer.h"

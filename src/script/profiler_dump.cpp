@@ -5,7 +5,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "os/os_type.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"

@@ -4,7 +4,7 @@
 
 #include "core/memory_manager.h"
 #include "sprite/sprite.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "os/frame_timer.h"
 #include "room_record/room.h"
 #include "skeleton/skeleton_data.h"

@@ -12,7 +12,7 @@
 #include "draw/skeleton_draw.h"
 #include "draw/sprite_lifetime.h"
 #include "draw/sprite_runtime.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "os/frame_timer.h"
 #include "os/load_save.h"
 #include "support/room_fixture.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gpu/draw_colour.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gpu/batch.h"
 #include "gpu/camera.h"

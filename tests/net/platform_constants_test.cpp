@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/rvalue.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "net/platform_constants.h"
 #include "os/os_type.h"
 #include "script/code_constant.h"

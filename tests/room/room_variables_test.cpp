@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "gpu/graphics.h"
 #include "os/frame_timer.h"
 #include "room/room_table.h"

@@ -16,7 +16,7 @@
 
 #include "core/rvalue.h"
 #include "data/buffer.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "os/save_prefix.h"
 #include "debugger/profiler_report.h"
 #include "script/builtin_table.h"

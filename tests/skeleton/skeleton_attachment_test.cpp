@@ -17,7 +17,7 @@
 #include "draw/skeleton_builtins.h"
 #include "draw/sprite_runtime.h"
 #include "sprite/sprite_table.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "gpu/batch.h"
 #include "gpu/bitmap32.h"
 #include "gpu/graphics.h"

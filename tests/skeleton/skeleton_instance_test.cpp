@@ -17,7 +17,7 @@
 #include "draw/sprite_lifetime.h"
 #include "draw/sprite_runtime.h"
 #include "sprite/sprite_table.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "os/frame_timer.h"
 #include "os/load_save.h"
 #include "gpu/room_draw_state.h"
