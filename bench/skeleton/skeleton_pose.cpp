@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "format/game_file.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "instance/skeleton_state.h"

@@ -15,7 +15,6 @@
 #include "data/ds_grid.h"
 #include "data/ds_tables.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "data/buffer_region.h"
 #include "data/buffer_table.h"
 #include "data/ds_native.h"
-#include "os/allowed_paths.h"
 #include "os/load_save.h"
 #include "script/runtime_error.h"
 

@@ -17,7 +17,7 @@
 #include "data/buffer_table.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "script/builtin_variable.h"
 #include "debugger/debug_break.h"
 #include "debugger/debug_game_data.h"

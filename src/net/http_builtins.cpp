@@ -20,7 +20,6 @@
 #include "data/ds_mutex.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
-#include "data/file_builtins.h"
 #include "data/math_result.h"
 #include "net/async_queue.h"
 #include "net/http_request.h"

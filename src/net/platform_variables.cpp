@@ -2,7 +2,6 @@
 #include "net/platform_variables.h"
 
 #include "os/os_services.h"
-#include "os/os_type.h"
 #include "platform/os_info.h"
 #include "platform/platform_hooks.h"
 #include "script/builtin_variable.h"

@@ -8,7 +8,6 @@
 #include "core/utf8.h"
 #include "data/date_current.h"
 #include "platform/view_mouse.h"
-#include "os/frame_timer.h"
 #include "os/timing.h"
 #include "platform/input_state.h"
 #include "script/builtin_variable.h"

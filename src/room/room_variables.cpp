@@ -12,7 +12,7 @@
 #include "gpu/graphics.h"
 #include "instance/game_builtins.h"
 #include "instance/instance.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
 #include "room_record/room.h"

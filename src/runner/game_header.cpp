@@ -11,7 +11,7 @@
 #include "format/game_file.h"
 #include "format/game_reader.h"
 #include "object/js_setup.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room_record/room.h"
 #include "room/room_table.h"
 #include "runner/run_state.h"

@@ -10,7 +10,7 @@
 #include "gpu/gpu_variables.h"
 #include "instance/instance_variables.h"
 #include "net/platform_variables.h"
-#include "os/save_prefix.h"
+#include "os/load_save.h"
 #include "physics/physics_variables.h"
 #include "platform/input_variables.h"
 #include "room/room_variables.h"

@@ -29,7 +29,6 @@
 #include "net/platform_step.h"
 #include "net/socket_table.h"
 #include "steam/steam.h"
-#include "os/frame_timer.h"
 #include "os/timing.h"
 #include "particles/particle_system.h"
 #include "physics_world/physics_world.h"

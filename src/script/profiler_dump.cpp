@@ -6,7 +6,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "format/game_file.h"
-#include "os/os_type.h"
+#include "os/os_services.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "script/profiler.h"

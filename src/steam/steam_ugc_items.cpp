@@ -13,7 +13,7 @@
 #include "steam/steam_builtin_result.h"
 #include "steam/steam_builtins.h"
 #include "steam/steam_state.h"
-#include "os/allowed_paths.h"
+#include "os/load_save.h"
 
 constexpr uint32_t UGC_WHITELIST_FOLDER_SIZE = 1024;
 constexpr uint32_t UGC_INFO_FOLDER_SIZE = 512;

@@ -30,7 +30,6 @@
 #include "net/async_queue.h"
 #include "runner/async_pass.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "script/builtin_table.h"
 #include "support/room_fixture.h"
 #include "support/builtin_calls.h"

@@ -10,7 +10,7 @@
 #include "data/buffer.h"
 #include "data/buffer_table.h"
 #include "net/net_signatures.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;

@@ -12,7 +12,6 @@
 #include "gpu/gpu_state.h"
 #include "gpu/graphics.h"
 #include "gpu/transform.h"
-#include "os/frame_timer.h"
 #include "os/timing.h"
 #include "platform/input_state.h"
 #include "platform/window.h"

@@ -19,7 +19,6 @@
 #include "gpu/surface.h"
 #include "gpu/texture_page.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "support/game_load_fixture.h"
 #include "runner/resource_registration.h"
 #include "script/builtin_call.h"

@@ -13,7 +13,7 @@
 #include "draw/sprite_lifetime.h"
 #include "draw/sprite_runtime.h"
 #include "format/game_file.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "os/load_save.h"
 #include "support/room_fixture.h"
 #include "skeleton/skeleton_animation.h"

@@ -21,7 +21,6 @@
 #include "gpu/texture_page.h"
 #include "graphics_builtin_fixture.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "gpu/room_draw_state.h"
 #include "support/temp_dir.h"
 #include "support/texel_colours.h"

@@ -30,7 +30,6 @@
 #include "gpu/texture_page.h"
 #include "gpu/transform.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"

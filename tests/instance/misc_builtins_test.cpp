@@ -16,7 +16,7 @@
 #include "instance/variable_builtins.h"
 #include "extension/external_call_builtins.h"
 #include "gpu/gif_writer.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "platform/platform_builtins.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"

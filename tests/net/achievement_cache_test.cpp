@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "net/achievement_cache.h"
-#include "os/save_prefix.h"
+#include "os/load_save.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/rvalue.h"
 #include "format/game_file.h"
 #include "net/platform_constants.h"
-#include "os/os_type.h"
+#include "os/os_services.h"
 #include "script/code_constant.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "format/game_file.h"
 #include "gpu/graphics.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room/room_table.h"
 #include "runner/runner_variables.h"
 #include "support/builtin_rows.h"

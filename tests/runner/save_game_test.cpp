@@ -33,7 +33,6 @@
 #include "instance/instance_chain.h"
 #include "instance/instance_ops.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "physics_world/physics_world.h"
 #include "platform/virtual_keys.h"
 #include "room/layer_manager.h"

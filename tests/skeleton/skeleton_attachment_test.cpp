@@ -23,7 +23,7 @@
 #include "gpu/graphics.h"
 #include "gpu/texture_draw.h"
 #include "gpu/texture_page.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "os/load_save.h"
 #include "gpu/room_draw_state.h"
 #include "support/room_fixture.h"

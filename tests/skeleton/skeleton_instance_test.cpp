@@ -18,7 +18,7 @@
 #include "draw/sprite_runtime.h"
 #include "sprite/sprite_table.h"
 #include "format/game_file.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "os/load_save.h"
 #include "gpu/room_draw_state.h"
 #include "instance/drawing_instance.h"
