@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/ds_map.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "net/async_queue.h"
 #include "net/http_request.h"
 

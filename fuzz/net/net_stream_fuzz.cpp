@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/ds_native.h"
 #include "net/async_queue.h"
 #include "net/net_signatures.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/crc32.h"
-#include "data/buffer_table.h"
+#include "data/buffer.h"
 #include "data/ds_native.h"
 #include "net/async_queue.h"
 #include "net/net_signatures.h"

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/ds_native.h"
 #include "net/async_queue.h"
 #include "net/websocket_transport.h"

@@ -11,7 +11,6 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "format/game_file.h"
 #include "format/game_reader.h"
 #include "instance/event_lists.h"

@@ -10,7 +10,6 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/ds_native.h"
 #include "net/async_queue.h"
 

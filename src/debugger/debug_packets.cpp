@@ -14,7 +14,6 @@
 #include "core/size_class_pools.h"
 #include "core/thread.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
 #include "os/timing.h"

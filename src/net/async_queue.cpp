@@ -1,7 +1,7 @@
 // The freeing of every request context, without events.
 #include "net/async_queue.h"
 
-#include "data/ds_mutex.h"
+#include "data/ds_native.h"
 #include "net/http_request.h"
 #include "script/event_state.h"
 

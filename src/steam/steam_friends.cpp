@@ -5,7 +5,6 @@
 #include "core/argument_getters.h"
 #include "core/console.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "net/async_queue.h"
 #include "steam/steam_builtin_result.h"
 #include "steam/steam_builtins.h"

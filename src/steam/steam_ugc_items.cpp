@@ -8,7 +8,6 @@
 #include "core/string_record.h"
 #include "core/support.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "net/async_queue.h"
 #include "steam/steam_builtin_result.h"
 #include "steam/steam_builtins.h"

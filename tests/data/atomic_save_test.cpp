@@ -18,11 +18,10 @@
 
 #include "core/memory_manager.h"
 #include "data/async_save_load.h"
-#include "data/buffer_table.h"
-#include "data/builtin_registration.h"
+#include "data/buffer.h"
+#include "data/data_setup.h"
 #include "data/ds_map.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "data/ini_file.h"
 #include "support/ds_values.h"
 #include "instance/event_lists.h"

@@ -8,7 +8,6 @@
 
 #include "core/console.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "net/net_signatures.h"
 #include "os/timing.h"
 

@@ -11,7 +11,6 @@
 #include "core/string_record.h"
 #include "data/ds_builtins.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "extension/extension.h"
 #include "extension_fixture.h"
 #include "gpu/graphics.h"

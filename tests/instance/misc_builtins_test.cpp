@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/run_switches.h"
-#include "data/builtin_registration.h"
+#include "data/data_setup.h"
 #include "data/ds_builtin_call.h"
 #include "data/file_builtins.h"
 #include "instance/alarm_speed_builtins.h"

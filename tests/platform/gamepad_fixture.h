@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/ds_map.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "gamepad_fake_devices.h"
 #include "net/async_queue.h"
 #include "data/http_req_context.h"
