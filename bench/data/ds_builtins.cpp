@@ -8,9 +8,9 @@
 
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "data/builtin_registration.h"
+#include "data/data_setup.h"
 #include "data/ds_map.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "script/builtin_call.h"
 
 namespace {

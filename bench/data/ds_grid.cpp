@@ -9,10 +9,10 @@
 
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "data/builtin_registration.h"
+#include "data/data_setup.h"
 #include "data/ds_direct.h"
 #include "data/ds_grid.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"
 

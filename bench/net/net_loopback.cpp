@@ -18,7 +18,6 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "instance/instance.h"
 #include "data/async_post.h"
 #include "runner/async_pass.h"

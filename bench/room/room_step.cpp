@@ -21,7 +21,7 @@
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room/layer_manager.h"
 #include "room/room_operations.h"
 #include "room/room_setup.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "format/game_format.h"
-#include "os/frame_timer.h"
+#include "format/game_file.h"
+#include "os/timing.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "instance/skeleton_state.h"

@@ -13,9 +13,8 @@
 #include "data/csv_reader.h"
 #include "data/ds_container.h"
 #include "data/ds_grid.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 
 namespace {
 

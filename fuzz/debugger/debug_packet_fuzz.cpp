@@ -6,7 +6,6 @@
 #include <string>
 
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "net/net_signatures.h"
 #include "net/socket_table.h"
 #include "net/zy_server.h"

@@ -13,7 +13,7 @@
 
 #include "data/async_post.h"
 #include "data/ds_map.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "net/http_request.h"
 #include "net/net_setup.h"
 

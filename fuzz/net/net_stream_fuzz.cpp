@@ -14,7 +14,6 @@
 
 #include "data/async_post.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/ds_native.h"
 #include "net/net_setup.h"
 #include "net/net_signatures.h"

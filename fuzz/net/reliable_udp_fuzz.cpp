@@ -11,7 +11,7 @@
 
 #include "core/crc32.h"
 #include "data/async_post.h"
-#include "data/buffer_table.h"
+#include "data/buffer.h"
 #include "data/ds_native.h"
 #include "net/net_setup.h"
 #include "net/net_signatures.h"

@@ -16,7 +16,6 @@
 
 #include "data/async_post.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/ds_native.h"
 #include "net/net_setup.h"
 #include "net/websocket_transport.h"

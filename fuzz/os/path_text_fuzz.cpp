@@ -11,7 +11,6 @@
 #include "core/memory_manager.h"
 #include "core/utf8.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 
 namespace {
 

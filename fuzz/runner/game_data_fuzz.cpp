@@ -12,7 +12,7 @@
 #include "sprite/sprite_table.h"
 #include "script/code_tables.h"
 #include "runner/game_data.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "script/builtin_table.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"

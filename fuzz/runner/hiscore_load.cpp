@@ -9,7 +9,6 @@
 
 #include "core/memory_manager.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "runner/high_score.h"
 
 namespace {

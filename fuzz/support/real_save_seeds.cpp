@@ -11,7 +11,6 @@
 #include "core/rvalue.h"
 #include "core/value_convert.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "gpu/camera.h"
 #include "os/load_save.h"
 #include "room/room_operations.h"

@@ -15,7 +15,7 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "instance/instance.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room_record/layer.h"
 #include "room_record/layer_manager.h"
 #include "room_record/room.h"

@@ -6,8 +6,6 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "data/buffer.h"
-#include "data/buffer_keep.h"
-#include "data/buffer_table.h"
 #include "script/runtime_error.h"
 
 int32_t Audio_CreateBufferSound(int32_t b, int32_t format, int32_t rate, int32_t offset, int32_t length,

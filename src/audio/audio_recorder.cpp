@@ -11,7 +11,6 @@
 #include "core/memory_manager.h"
 #include "data/async_post.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/ds_native.h"
 
 namespace {

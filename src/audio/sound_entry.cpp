@@ -10,7 +10,7 @@
 #include "audio/sound_hardware.h"
 #include "audio/wav_reader.h"
 #include "core/memory_manager.h"
-#include "data/buffer_keep.h"
+#include "data/buffer.h"
 
 SoundTables g_SoundTables;
 

@@ -7,8 +7,8 @@
 #include "core/gc.h"
 #include "core/value_compare.h"
 #include "data/array_args.h"
+#include "data/builtin_result.h"
 #include "data/math_builtins.h"
-#include "data/math_result.h"
 #include "script/runtime_error.h"
 
 // Deeper nesting compares unequal: arrays that hold themselves end there rather than on the stack.

@@ -6,8 +6,8 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "data/array_args.h"
+#include "data/builtin_result.h"
 #include "data/math_builtins.h"
-#include "data/math_result.h"
 #include "script/runtime_error.h"
 
 static bool Array_Mutable(RefDynamicArrayOfRValue* array)

@@ -1,9 +1,8 @@
 // Destroying a result map only while its slot holds the same map.
-#include "data/async_map.h"
+#include "data/async_post.h"
 
 #include "data/ds_container.h"
-#include "data/ds_mutex.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 
 uint64_t AsyncMap_Serial(int32_t map)
 {

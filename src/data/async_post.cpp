@@ -4,10 +4,8 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "data/async_map.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
-#include "data/ds_mutex.h"
+#include "data/ds_native.h"
 
 static int32_t AsyncEventPost_Post(int32_t map, int32_t buffer, int32_t eventNumber)
 {

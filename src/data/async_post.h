@@ -1,5 +1,6 @@
 // The posting of asynchronous results: every background result reaches scripts as an "other" event
-// (60-75) performed with its ds_map in async_load by the request pass of net/.
+// (60-75) performed with its ds_map in async_load by the request pass of net/; the request context they
+// travel in.
 #pragma once
 #include <cstdint>
 
@@ -40,3 +41,10 @@ void AsyncEventPost_Cleanup(HTTP_REQ_CONTEXT* context);
 int32_t Async_PostCompleted(HttpCompleteCallback onComplete, void* userData);
 // Completes every context of that id with value as httpStatus and a copy of text (with its NUL) as data.
 void Http_CompleteById(const char* text, int32_t value, int32_t id);
+
+// Result maps named by index with the identity of the map they named, so a map a handler destroyed
+// and replaced (same lowest handle, maybe the same memory) is never taken for the old one.
+// The serial of the map at the index, or 0 when the slot is empty or outside the table. Under "DsMutex".
+uint64_t AsyncMap_Serial(int32_t map);
+// Destroys the map at the index only while it is the one of that serial. Under "DsMutex".
+void AsyncMap_DestroyIfSame(int32_t map, uint64_t serial);

@@ -9,11 +9,9 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
-#include "data/buffer_keep.h"
 #include "data/buffer_region.h"
-#include "data/buffer_table.h"
+#include "data/data_setup.h"
 #include "data/ds_native.h"
-#include "os/allowed_paths.h"
 #include "os/load_save.h"
 #include "script/runtime_error.h"
 

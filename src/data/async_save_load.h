@@ -47,6 +47,3 @@ int32_t AsyncSaveLoad_CreateRequest(bool isSave, AsyncSaveLoadEntry* entries, co
 void AsyncSaveLoad_Process(HTTP_REQ_CONTEXT* context);
 // onComplete: lowers the loads' buffer counts and makes the event map {id, status, error}; returns 72.
 int32_t AsyncSaveLoad_Complete(HTTP_REQ_CONTEXT* context, void* userData, int32_t* outMap);
-// Frees the pending entries, the open group and the option texts; requests on the list are freed
-// with the list (AsyncQueue_FreeAll).
-void AsyncSaveLoad_FreeAll();

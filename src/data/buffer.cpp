@@ -6,7 +6,6 @@
 
 #include "core/memory_manager.h"
 #include "data/buffer_encoding.h"
-#include "data/buffer_keep.h"
 
 static const char BUFFER_TAG[] = "Files/Buffer/IBuffer";
 

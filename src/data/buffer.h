@@ -1,4 +1,5 @@
-// IBuffer: a block of bytes with a position, an alignment and a kind that decides what happens at its end.
+// IBuffer: a block of bytes with a position, an alignment and a kind that decides what happens at its end;
+// the table of buffers that scripts name by id, and the users of a buffer's bytes in place.
 #pragma once
 #include <climits>
 #include <cstdint>
@@ -136,7 +137,7 @@ public:
     bool m_ownsMemory = true;
     int32_t m_asyncUserCount = 0; // pending loads and sounds reading the bytes in place; such a buffer cannot be deleted
     // Blocks replaced while users read them in place, and whether the table already let go of the buffer
-    // (buffer_keep.h): both wait for the last user.
+    // (Buffer_AddUser below): both wait for the last user.
     struct BufferKeptBlock* m_keptBlocks = nullptr;
     bool m_detached = false;
     // Process-wide, never reused: tells a buffer from a later one in the same slot and memory.
@@ -351,3 +352,49 @@ inline bool Buffer_ReadPlain(IBuffer* b, RValue* out)
         return BUFFER_OK;
     return ReadItem(type, out);
 }
+
+// The table of byte buffers that scripts name by id: reservation, creation, lookup and release.
+// The lowest empty slot, marked reserved, under "Buffer_Alloc"; the table grows (32 slots, then
+// doubling) when none is empty. A reserved slot reads as empty until its buffer is stored.
+int32_t Buffer_ReserveIndex();
+// A zero-filled buffer of the kind in a new slot; an unknown kind raises and leaves no slot taken.
+int32_t Buffer_New(int32_t size, int32_t type, int32_t alignment);
+// A buffer over the bytes (kinds other than fast: in place, owned when owns is set; fast: copied, the
+// position left at the end, the bytes freed when owned); usedSize is the length.
+int32_t Buffer_CreateFromData(uint8_t* bytes, int32_t length, bool owns, int32_t type, int32_t alignment);
+// Stores a finished buffer (made with Buffer_Make) in a new slot and returns its id.
+int32_t Buffer_Adopt(IBuffer* buffer);
+// A buffer of the kind on the memory manager (Buffer_Fast for kind fast), or null for an unknown kind;
+// Buffer_Destroy ends one that never reached the table.
+IBuffer* Buffer_Make(int32_t size, int32_t type, int32_t alignment);
+IBuffer* Buffer_MakeEmpty();
+void Buffer_Destroy(IBuffer* buffer);
+// The buffer of an id, or null for ids outside the table, empty and reserved slots.
+IBuffer* Buffer_Get(int32_t id);
+// As Buffer_Get, raising "Illegal Buffer Index %d" before it gives null.
+IBuffer* Buffer_GetOrError(int32_t id);
+// Destroys the slot's buffer, if any, and empties the slot.
+void Buffer_Free(int32_t id);
+int32_t Buffer_CountLive();
+int32_t Buffer_GetTableSize();
+// At shutdown: every buffer destroyed, the table back to no slots.
+void Buffer_FreeAll();
+
+// Write on a buffer by id, for compiled code and the secure map save; a bad id raises
+// "Illegal Buffer Index %d" and gives -1.
+int32_t F_BufferWrite(int32_t id, int32_t type, const RValue* value);
+// WriteArray of bytes on a buffer by id, for the GIF writer; a bad id raises as above and gives -1.
+int32_t Buffer_WriteArrayAt(int32_t id, const void* bytes, int32_t count);
+
+// Users of a buffer's bytes in place (a sound the mixer plays from them, a pending load): while any remains,
+// no block of the buffer is freed. A replaced block is kept until the last user goes, and a buffer the table
+// lets go of stays alive, detached, until then.
+void Buffer_AddUser(IBuffer* buffer);
+// Drops one user; the last one frees the kept blocks and destroys a detached buffer.
+void Buffer_ReleaseUser(IBuffer* buffer);
+// A block the buffer no longer uses: freed at once without users, else kept.
+void Buffer_RetireBlock(IBuffer* buffer, void* block);
+// For the table's free: true (the buffer now detached, its users destroy it) when it has users.
+bool Buffer_DetachIfUsed(IBuffer* buffer);
+// Frees every kept block now; for the buffer's own end.
+void Buffer_FreeKeptBlocks(IBuffer* buffer);

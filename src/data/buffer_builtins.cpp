@@ -4,7 +4,6 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/builtin_result.h"
 #include "script/runtime_error.h"
 

@@ -6,7 +6,6 @@
 #include "data/async_save_load.h"
 #include "data/buffer.h"
 #include "data/buffer_builtins.h"
-#include "data/buffer_table.h"
 #include "data/builtin_result.h"
 #include "script/runtime_error.h"
 

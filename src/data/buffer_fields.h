@@ -1,5 +1,6 @@
-// Typed fields of saved blocks: writers of the buffer's typed items, and a reader that stops at the first
-// short or bad field (every later read gives 0) and bounds counts by the bytes left.
+// Saved blocks: typed fields (writers of the buffer's typed items, and a reader that stops at the first
+// short or bad field, every later read giving 0, and bounds counts by the bytes left), the binary
+// encoding of single values, and the saved globals.
 #pragma once
 #include <cstdint>
 
@@ -104,3 +105,26 @@ struct BufferFieldReader {
         return n;
     }
 };
+
+// The binary encoding of single values in a byte stream: the kind, then the payload the kind needs.
+// Arrays nest at most this deep in the encoding, both ways.
+constexpr int VALUE_SERIALISE_MAX_DEPTH = 64;
+
+// An array that is being written already (one holding itself) or one nested deeper than the limit
+// is written as undefined. Only the low 24 bits of the kind word are written.
+void RValue_Serialise(const RValue* value, IBuffer* buffer);
+// Fills a value that holds nothing. The stream is untrusted: an early end, an array length beyond
+// what the remaining bytes can hold or nesting over the limit fails and leaves the value undefined;
+// a ptr reads back null and a kind above 14 as undefined.
+bool RValue_Deserialise(RValue* value, IBuffer* buffer);
+
+// Saved globals: the global variables' values and declared flags in a save buffer.
+// n = the loader's global count, n values (ids 100000 on), m = the declared-flag count, m flags.
+void Variable_Global_Save(IBuffer* buffer);
+// False, changing nothing, for another global count or a damaged stream.
+bool Variable_Global_Load(IBuffer* buffer);
+// Reads the block as Variable_Global_Load does and keeps nothing, raising nothing.
+constexpr int32_t GLOBAL_SAVE_OK = 0;
+constexpr int32_t GLOBAL_SAVE_DAMAGED = 1;
+constexpr int32_t GLOBAL_SAVE_OTHER_FORMAT = 2;
+int32_t GlobalSave_Check(IBuffer* buffer);

@@ -7,7 +7,7 @@
 #include "data/buffer.h"
 #include "data/buffer_header.h"
 #include "data/buffer_region.h"
-#include "data/save_or_bundle.h"
+#include "data/load_save_file.h"
 #include "os/load_save.h"
 
 // The container header: "BUFF", version 1, three words the readers keep without reading.

@@ -1,10 +1,8 @@
 // Keeping a buffer's blocks alive for the users that read them in place.
-#include "data/buffer_keep.h"
+#include "data/buffer.h"
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "data/buffer.h"
-#include "data/buffer_table.h"
 
 struct BufferKeptBlock {
     void* block;

@@ -1,7 +1,7 @@
 // Registration of the buffer builtins, in the family's order; gpu/ registers its surface and vertex-buffer
 // rows between the two parts.
 #include "data/buffer_builtins.h"
-#include "data/builtin_registration.h"
+#include "data/data_setup.h"
 #include "script/builtin_table.h"
 
 void Buffer_RegisterFunctions()

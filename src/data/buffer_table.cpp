@@ -1,6 +1,6 @@
 // The table of byte buffers: slots in segments that never move, so lookups need no lock while other
 // threads reserve and grow.
-#include "data/buffer_table.h"
+#include "data/buffer.h"
 
 #include <atomic>
 #include <climits>
@@ -8,9 +8,7 @@
 
 #include "core/memory_manager.h"
 #include "core/mutex.h"
-#include "data/buffer.h"
 #include "data/buffer_find.h"
-#include "data/buffer_keep.h"
 #include "script/runtime_error.h"
 
 // Segment 0 holds ids 0..31; segment k > 0 holds 32 << (k - 1) ids from 32 << (k - 1), so the table

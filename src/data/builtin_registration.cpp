@@ -1,5 +1,5 @@
 // Registration of the data-structure and miscellaneous builtins built so far.
-#include "data/builtin_registration.h"
+#include "data/data_setup.h"
 
 #include "core/gc.h"
 #include "core/run_switches.h"

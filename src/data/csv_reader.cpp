@@ -5,9 +5,9 @@
 
 #include "core/memory_manager.h"
 #include "data/ds_grid.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "data/grid_cell_text.h"
-#include "data/save_or_bundle.h"
+#include "data/load_save_file.h"
 
 // Walks one row's fields, storing each as a string cell of row `row` when a grid is given; the field
 // count. A quote opens a field's quoting only at its start and closes it only before a comma or the

@@ -10,7 +10,6 @@
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "data/date_current.h"
-#include "data/math_result.h"
 #include "script/runtime_error.h"
 
 constexpr double DATE_SECONDS_PER_DAY = 86400.0;

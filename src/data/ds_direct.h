@@ -1,4 +1,4 @@
-// The ds entries compiled game code calls without the builtin table, and the grid accessors' release-mode switch.
+// The ds entries compiled game code calls without the builtin table.
 #pragma once
 #include <cstdint>
 
@@ -13,6 +13,3 @@ void F_DsGridSet(int32_t grid, int32_t x, int32_t y, const RValue* value);
 void F_DsStackPush(int argc, RValue** values);
 // The slot of the value removed, or a shared undefined value when empty; null for a bad index.
 RValue* F_DsStackPop(int32_t stack);
-
-// Sets the grid checks flag and installs the validating (true) or trusting forms of ds_grid_get and ds_grid_set.
-void DS_SetReleaseMode(bool checks);

@@ -5,7 +5,7 @@
 #include "core/support.h"
 #include "data/ds_builtin_results.h"
 #include "data/ds_builtins.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 
 void F_DsSetPrecision(RValue&, CInstance*, CInstance*, int, RValue* args)
 {

@@ -9,7 +9,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/random.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "core/value_convert.h"
 #include "core/value_compare.h"
 

@@ -10,7 +10,7 @@
 #include "data/ds_builtins.h"
 #include "data/ds_direct.h"
 #include "data/ds_grid.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "script/builtin_table.h"
 
 // The grid of an index without a call: these accessors are the grid calls compiled code makes most.

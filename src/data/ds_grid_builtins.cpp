@@ -5,7 +5,7 @@
 #include "data/ds_builtin_results.h"
 #include "data/ds_builtins.h"
 #include "data/ds_grid.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 
 static CDS_Grid* DsGridArg(RValue* args)
 {

@@ -7,7 +7,7 @@
 #include "data/ds_builtins.h"
 #include "data/ds_container.h"
 #include "data/ds_list.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "script/runtime_error.h"
 
 static CDS_List* DsListArg(RValue* args)

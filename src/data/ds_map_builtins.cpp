@@ -7,8 +7,7 @@
 #include "data/ds_builtins.h"
 #include "data/ds_container.h"
 #include "data/ds_map.h"
-#include "data/ds_mutex.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "script/runtime_error.h"
 
 // Every caller holds the DsMutex already, so the table is read without locking again.

@@ -1,9 +1,7 @@
 // Native map adders for other subsystems and native extensions: one entry under the DsMutex, from any thread.
 #include "core/rvalue.h"
 #include "data/ds_map.h"
-#include "data/ds_mutex.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "script/runtime_error.h"
 
 // A fresh string is freed whole, with no count change that would trip the main-thread rule.

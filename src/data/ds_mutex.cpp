@@ -1,5 +1,5 @@
 // DsMutex: made in static storage on first lock and never destroyed.
-#include "data/ds_mutex.h"
+#include "data/ds_native.h"
 
 #include <new>
 

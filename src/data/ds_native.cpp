@@ -7,8 +7,6 @@
 #include "core/rvalue.h"
 #include "data/ds_builtins.h"
 #include "data/ds_map.h"
-#include "data/ds_mutex.h"
-#include "data/ds_tables.h"
 
 static int32_t DsNative_Place(CDS_Map* map)
 {

@@ -3,8 +3,7 @@
 
 #include "core/memory_manager.h"
 #include "core/value_convert.h"
-#include "data/ds_mutex.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 
 // Guarded by the DsMutex.
 static int32_t s_destroyDepth;

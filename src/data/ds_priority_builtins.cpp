@@ -4,8 +4,8 @@
 #include "core/rvalue.h"
 #include "data/ds_builtin_results.h"
 #include "data/ds_builtins.h"
+#include "data/ds_native.h"
 #include "data/ds_priority.h"
-#include "data/ds_tables.h"
 
 static CDS_Priority* DsPriorityArg(RValue* args)
 {

@@ -6,7 +6,6 @@
 #include "data/ds_builtins.h"
 #include "data/ds_list.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 
 typedef void (*DsBuiltin)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 

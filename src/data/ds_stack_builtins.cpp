@@ -4,8 +4,8 @@
 #include "core/rvalue.h"
 #include "data/ds_builtin_results.h"
 #include "data/ds_builtins.h"
+#include "data/ds_native.h"
 #include "data/ds_stack.h"
-#include "data/ds_tables.h"
 #include "script/runtime_error.h"
 
 static CDS_Stack* DsStackArg(RValue* args)

@@ -1,11 +1,10 @@
 // The six handle tables: taking slots, validity, destroying, walking and counting.
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 
 #include "core/memory_manager.h"
 #include "data/ds_grid.h"
 #include "data/ds_list.h"
 #include "data/ds_map.h"
-#include "data/ds_mutex.h"
 #include "data/ds_priority.h"
 #include "data/ds_queue.h"
 #include "data/ds_stack.h"

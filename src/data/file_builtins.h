@@ -29,9 +29,6 @@ extern BinaryFileSlot g_BinaryFiles[FILE_SLOT_COUNT];
 
 // Forgets every slot of both tables (start-up, before the rows are added).
 void File_ClearSlots();
-// Shutdown: every open text or binary file is closed, so writable ones are written.
-void File_CloseAllText();
-void File_CloseAllBinary();
 
 #define FILE_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 

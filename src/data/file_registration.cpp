@@ -1,5 +1,5 @@
 // Registration of the file family's builtins.
-#include "data/builtin_registration.h"
+#include "data/data_setup.h"
 
 #include "data/file_builtins.h"
 #include "data/json_builtins.h"

@@ -9,9 +9,9 @@
 #include "core/string_record.h"
 #include "core/value_convert.h"
 #include "core/value_text.h"
+#include "data/data_setup.h"
 #include "data/file_builtins.h"
 #include "data/load_save_file.h"
-#include "data/save_or_bundle.h"
 #include "os/load_save.h"
 #include "script/runtime_error.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/argument_getters.h"
+#include "data/builtin_result.h"
 #include "data/math_builtins.h"
-#include "data/math_result.h"
 
 constexpr float MATH_PI_FLOAT = 3.1415927f;
 

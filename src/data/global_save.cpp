@@ -1,12 +1,11 @@
 // Saved globals: n values under ids 100000 on, then the declared flags.
-#include "data/global_save.h"
+#include "data/buffer_fields.h"
 
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
-#include "data/value_serialise.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
 

@@ -8,10 +8,9 @@
 #include "core/memory_manager.h"
 #include "core/mutex.h"
 #include "core/string_record.h"
-#include "data/async_map.h"
+#include "data/async_post.h"
 #include "data/ds_map.h"
-#include "data/ds_mutex.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 
 HTTP_REQ_CONTEXT* g_HttpRequestList = nullptr;
 int32_t g_HttpNextId = 0;

@@ -12,6 +12,7 @@
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "data/data_setup.h"
 #include "data/json_convert.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"

@@ -6,9 +6,6 @@ struct json_object;
 class CInstance;
 class ZyObjectBase;
 
-// Adds the global "JSON" object, once the prototypes it builds on are set up; nothing without a global object.
-void JS_SetupJSON();
-
 // A new plain object of class "JSON" with "parse" and "stringify", both "length" 0, attributes 6.
 ZyObjectBase* JsonObject_New();
 

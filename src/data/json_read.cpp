@@ -14,8 +14,7 @@
 #include "data/ds_container.h"
 #include "data/ds_list.h"
 #include "data/ds_map.h"
-#include "data/ds_mutex.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "data/json_convert.h"
 
 // Where the scan of a text stands: outside strings, at `at`.

@@ -1,6 +1,8 @@
-// LoadSaveFile: a file handle over a byte buffer; opening reads the whole file, closing a writable
-// handle saves it into the save area in one piece, and nothing touches the disk in between.
+// Files by the names scripts give. LoadSaveFile: a file handle over a byte buffer; opening reads the whole
+// file, closing a writable handle saves it into the save area in one piece, and nothing touches the disk
+// in between.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class IBuffer;
@@ -38,3 +40,9 @@ int32_t LoadSave_fread(void* destination, int32_t elementSize, int32_t count, Lo
 int32_t LoadSave_fwrite(const void* source, int32_t elementSize, int32_t count, LoadSaveFile* file);
 // Writes text with every LF not preceded by CR stored as CR LF; the bytes written.
 int32_t LoadSave_fputs(LoadSaveFile* file, const char* text);
+
+// Reading a file by the name a script gives: the save area's copy first, else the bundle's.
+// The whole file, memory-manager owned; null when neither place has it or it cannot be read.
+uint8_t* SaveOrBundle_Read(const char* name, int64_t* length);
+// As above, and the path it was found at; false, with nothing read, when neither place has it.
+bool SaveOrBundle_Find(const char* name, char* path, size_t pathSize, uint8_t** bytes, int64_t* length);

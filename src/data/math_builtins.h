@@ -158,11 +158,6 @@ MATH_BUILTIN(F_WeakRefAnyAlive);
 
 #undef MATH_BUILTIN
 
-// Add the family's rows to the builtin function table, once, at start-up: is_bool to zyAsm, then (after
-// instance/'s method rows) is_method to weak_ref_any_alive.
-void Math_RegisterTypeFunctions();
-void Math_RegisterFunctions();
-
 // Direct forms: plain native arguments, the behaviour of the builtin of the same name.
 void F_ArraySetOwner(int64_t owner);
 void F_ArraySet(RValue* array, int32_t index, const RValue* value);

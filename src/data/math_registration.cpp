@@ -1,5 +1,6 @@
 // Registration of the maths family: 138 rows in their fixed order, aliases sharing one native function;
 // instance/ registers the three method rows between the two parts.
+#include "data/data_setup.h"
 #include "data/math_builtins.h"
 #include "script/builtin_table.h"
 

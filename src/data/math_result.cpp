@@ -1,5 +1,5 @@
 // Result setters and the growable text the maths family's builtins share.
-#include "data/math_result.h"
+#include "data/builtin_result.h"
 
 #include <cstring>
 

@@ -6,8 +6,8 @@
 #include "core/comparison_epsilon.h"
 #include "core/memory_manager.h"
 #include "core/random.h"
+#include "data/builtin_result.h"
 #include "data/math_builtins.h"
-#include "data/math_result.h"
 #include "script/runtime_error.h"
 
 constexpr double MATH_PI = 3.141592653589793;

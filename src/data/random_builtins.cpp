@@ -3,8 +3,8 @@
 
 #include "core/argument_getters.h"
 #include "core/random.h"
+#include "data/builtin_result.h"
 #include "data/math_builtins.h"
-#include "data/math_result.h"
 #include "os/timing.h"
 
 // A 63-bit draw: the first output gives the low 32 bits, the second, masked to 31, the high ones.

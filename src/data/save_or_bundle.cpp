@@ -1,5 +1,5 @@
 // Reading a file from the save area, else the bundle.
-#include "data/save_or_bundle.h"
+#include "data/load_save_file.h"
 
 #include "os/load_save.h"
 

@@ -6,7 +6,6 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/ds_builtin_results.h"
 #include "data/ds_builtins.h"
 #include "data/json_convert.h"

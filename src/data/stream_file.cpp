@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "data/save_or_bundle.h"
+#include "data/load_save_file.h"
 #include "data/stream.h"
 #include "os/load_save.h"
 

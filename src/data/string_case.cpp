@@ -7,8 +7,8 @@
 
 #include "core/argument_getters.h"
 #include "core/utf8.h"
+#include "data/builtin_result.h"
 #include "data/math_builtins.h"
-#include "data/math_result.h"
 
 // Made from the environment on first use; "C" when the environment names no usable locale.
 static locale_t s_caseLocale = locale_t(0);

@@ -6,8 +6,8 @@
 #include "core/memory_manager.h"
 #include "core/support.h"
 #include "core/utf8.h"
+#include "data/builtin_result.h"
 #include "data/math_builtins.h"
-#include "data/math_result.h"
 #include "script/runtime_error.h"
 
 // Repeated text beyond this many bytes is refused: string values count their bytes in 31 bits.

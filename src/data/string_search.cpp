@@ -6,8 +6,8 @@
 #include "core/one_byte_strings.h"
 #include "core/string_record.h"
 #include "core/utf8.h"
+#include "data/builtin_result.h"
 #include "data/math_builtins.h"
-#include "data/math_result.h"
 
 // 1-based position of the first match at or after the character at `from` (position `first`), or 0.
 static int32_t String_FindFrom(const char* from, int32_t first, const char* sub)

@@ -9,8 +9,8 @@
 #include "core/utf8.h"
 #include "core/value_convert.h"
 #include "core/value_text.h"
+#include "data/builtin_result.h"
 #include "data/math_builtins.h"
-#include "data/math_result.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"
 

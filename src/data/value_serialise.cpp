@@ -1,5 +1,5 @@
 // Value serialisation for saved games and saved variables.
-#include "data/value_serialise.h"
+#include "data/buffer_fields.h"
 
 #include "core/array.h"
 #include "core/memory_manager.h"

@@ -1,8 +1,8 @@
 // weak_ref_create, weak_ref_alive and weak_ref_any_alive over CWeakRef.
 #include "core/argument_getters.h"
 #include "core/weak_ref.h"
+#include "data/builtin_result.h"
 #include "data/math_builtins.h"
-#include "data/math_result.h"
 #include "script/runtime_error.h"
 
 static const CWeakRef* WeakRefBuiltin_Of(const RValue* value)

@@ -7,7 +7,7 @@
 #include "core/builtin_record.h"
 #include "core/console.h"
 #include "data/buffer.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
 #include "room_record/room.h"

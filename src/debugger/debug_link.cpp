@@ -11,7 +11,6 @@
 #include "net/socket_table.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"
-#include "os/frame_timer.h"
 #include "os/timing.h"
 #include "debugger/debug_state.h"
 #include "script/profiler.h"

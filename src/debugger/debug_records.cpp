@@ -11,7 +11,7 @@
 #include "core/run_switches.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"

@@ -4,7 +4,6 @@
 #include "core/run_state.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
-#include "os/frame_timer.h"
 #include "os/timing.h"
 #include "platform/input_state.h"
 #include "platform/window.h"

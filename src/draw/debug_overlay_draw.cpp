@@ -10,7 +10,6 @@
 #include "audio/audio_debug.h"
 #include "core/run_state.h"
 #include "format/game_header.h"
-#include "format/game_options.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"

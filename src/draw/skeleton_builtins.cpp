@@ -12,7 +12,7 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/support.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "sprite/sprite_table.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"

@@ -12,7 +12,7 @@
 #include "draw/sprite_lifetime.h"
 #include "draw/sprite_record.h"
 #include "draw/vector_shapes.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "format/game_reader.h"
 #include "gpu/batch.h"
 #include "skeleton/skeleton_errors.h"

@@ -1,6 +1,9 @@
-// The loaded game file and the options file beside it, as every floor reads them.
+// The loaded game file, its format switches and the options file beside it, as every floor reads them.
 #pragma once
 #include <cstdint>
+
+// GameData_NewFormat and GameData_ScriptObjects, which the ground floor reads too.
+#include "core/run_switches.h"
 
 struct IniFile;
 
@@ -16,3 +19,9 @@ extern char* g_IniDisplayName;
 bool GameData_Contains(const void* pointer);
 // The image the rooms and layers read in place; null forgets it.
 void GameData_SetImage(const uint8_t* start, int64_t size);
+
+// The header's layout flag: set for the newer code-record and variable-chunk layouts, which this
+// system's game file uses; the header pass clears it for an older file.
+extern bool GameData_NewLayout;
+// The game's name from the header (the save area is named after it); null before the header pass.
+extern const char* GameData_GameName;

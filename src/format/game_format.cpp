@@ -1,5 +1,5 @@
 // Format switches of the loaded game file.
-#include "format/game_format.h"
+#include "format/game_file.h"
 
 bool GameData_NewLayout = true;
 const char* GameData_GameName;

@@ -4,7 +4,6 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/builtin_result.h"
 #include "gpu/buffer_gpu_builtins.h"
 #include "gpu/gpu_setup.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "core/memory_manager.h"
-#include "data/save_or_bundle.h"
+#include "data/load_save_file.h"
 #include "gpu/shader_manager.h"
 
 DefaultShaderIds g_DefaultShaders = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1},

@@ -12,7 +12,6 @@
 #include "core/run_switches.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/builtin_result.h"
 #include "gpu/gif_quantise.h"
 #include "gpu/gpu_setup.h"

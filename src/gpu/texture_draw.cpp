@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/console.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "gpu/camera.h"
 #include "gpu/texture_page.h"
 #include "gpu/vertex_format.h"

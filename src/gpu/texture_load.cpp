@@ -7,7 +7,7 @@
 #include "core/memory_manager.h"
 #include "gpu/gpu_setup.h"
 #include "gpu/texture_decode.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "format/game_reader.h"
 
 // What the fix-up needs from whichever of the two chunks came first.

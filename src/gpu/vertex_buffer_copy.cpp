@@ -7,7 +7,6 @@
 #include "core/argument_getters.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "gpu/vertex_buffer.h"
 #include "gpu/vertex_format.h"
 #include "script/runtime_error.h"

@@ -7,7 +7,7 @@
 #include "core/object_base.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "instance/collision_query.h"
 #include "instance/instance_activation.h"
 #include "instance/instance.h"

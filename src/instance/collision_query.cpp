@@ -9,7 +9,7 @@
 
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "data/ds_list.h"
+#include "data/ds_containers.h"
 #include "instance/collision_round.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"

@@ -1,7 +1,6 @@
 // The saved form of an instance: a fixed run of typed fields, then its variables by slot.
 #include "core/rvalue.h"
 #include "data/buffer_fields.h"
-#include "data/value_serialise.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"
 #include "core/console.h"

@@ -6,7 +6,7 @@
 #include "core/method_value.h"
 #include "core/script_ref.h"
 #include "core/value_convert.h"
-#include "data/math_result.h"
+#include "data/builtin_result.h"
 #include "instance/instance_iterator.h"
 #include "instance/method_builtins.h"
 #include "object/js_call.h"

@@ -3,8 +3,8 @@
 
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "data/ds_grid.h"
-#include "data/ds_tables.h"
+#include "data/ds_containers.h"
+#include "data/ds_native.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "instance/instance.h"

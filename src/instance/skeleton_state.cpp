@@ -7,11 +7,8 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "data/ds_container.h"
-#include "data/ds_map.h"
-#include "data/ds_mutex.h"
+#include "data/ds_containers.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "instance/drawing_instance.h"

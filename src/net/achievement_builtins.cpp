@@ -11,7 +11,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "data/http_req_context.h"
+#include "data/async_post.h"
 #include "os/load_save.h"
 #include "platform/platform_hooks.h"
 #include "script/builtin_table.h"

@@ -2,7 +2,7 @@
 #include "net/net_setup.h"
 
 #include "data/async_post.h"
-#include "data/ds_mutex.h"
+#include "data/ds_native.h"
 #include "net/http_request.h"
 #include "script/event.h"
 

@@ -7,9 +7,8 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "data/async_post.h"
-#include "data/ds_mutex.h"
 #include "data/ds_native.h"
-#include "data/http_req_context.h"
+#include "data/async_post.h"
 
 // A terminated copy of length bytes (none: the empty text).
 static char* Cloud_Text(const char* from, int64_t length)

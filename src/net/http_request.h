@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "data/http_req_context.h"
+#include "data/async_post.h"
 
 struct curl_slist;
 

@@ -5,7 +5,6 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/builtin_result.h"
 #include "net/net_handshake.h"
 #include "net/net_setup.h"

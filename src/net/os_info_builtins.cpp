@@ -12,7 +12,6 @@
 #include "format/game_header.h"
 #include "net/release_mode.h"
 #include "os/os_services.h"
-#include "os/os_type.h"
 #include "os/timing.h"
 #include "platform/platform_hooks.h"
 #include "platform/window.h"

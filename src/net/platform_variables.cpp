@@ -2,7 +2,6 @@
 #include "net/net_setup.h"
 
 #include "os/os_services.h"
-#include "os/os_type.h"
 #include "platform/platform_hooks.h"
 #include "script/builtin_variable.h"
 

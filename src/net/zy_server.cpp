@@ -11,7 +11,6 @@
 #include "core/debugger_link.h"
 #include "core/memory_manager.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "net/net_signatures.h"
 #include "net/socket_table.h"
 #include "net/zy_socket.h"

@@ -16,7 +16,7 @@
 #include "core/console.h"
 #include "core/launch_options.h"
 #include "core/memory_manager.h"
-#include "data/buffer_table.h"
+#include "data/buffer.h"
 #include "net/net_signatures.h"
 #include "net/reliable_udp.h"
 #include "net/socket_table.h"

@@ -1,5 +1,5 @@
 // The allowed-path list the save resolver consults before sending a name into the save area.
-#include "os/allowed_paths.h"
+#include "os/load_save.h"
 
 #include "core/memory_manager.h"
 #include "core/utf8.h"

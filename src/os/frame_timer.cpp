@@ -1,6 +1,4 @@
 // The frame timer the tick advances and everything reporting a frame rate reads.
-#include "os/frame_timer.h"
-
 #include "os/timing.h"
 
 double g_FpsReal;

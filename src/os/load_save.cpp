@@ -16,8 +16,6 @@
 #include "core/memory_manager.h"
 #include "core/support.h"
 #include "core/utf8.h"
-#include "os/allowed_paths.h"
-#include "os/save_prefix.h"
 
 static char s_bundlePrefix[LOADSAVE_PATH_SIZE] = "assets/";
 

@@ -1,7 +1,12 @@
-// What the runtime asks of the operating system: language, version, machine id, URL opening and
-// environment variables.
+// What the runtime asks of the operating system: the platform number, language, version, machine id,
+// URL opening and environment variables.
 #pragma once
 #include <cstdint>
+
+// The platform number that reports and the os_type variable name this platform by.
+constexpr int32_t PLATFORM_OS_LINUX = 6;
+
+int32_t Platform_GetOSType();
 
 // The first two characters of LC_ALL, else LC_MESSAGES, else LANG (the first set and non-empty);
 // "C" when none is. The process locale is never changed, so number text keeps its '.'.

@@ -1,5 +1,5 @@
 // The platform number of this system.
-#include "os/os_type.h"
+#include "os/os_services.h"
 
 int32_t Platform_GetOSType()
 {

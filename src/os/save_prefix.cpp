@@ -1,5 +1,5 @@
 // The save-area prefix, made once from HOME and the game's name, and the bundle prefix.
-#include "os/save_prefix.h"
+#include "os/load_save.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,6 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "os/load_save.h"
 
 static char* s_savePrefix;
 static bool s_homeRefused; // HOME is empty or names no folder: there is no save area

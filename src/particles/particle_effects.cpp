@@ -7,7 +7,7 @@
 #include "core/random.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "particles/particle_system.h"
 #include "particles/particles_setup.h"
 #include "room_record/room.h"

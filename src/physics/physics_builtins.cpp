@@ -9,7 +9,7 @@
 #include "core/rvalue.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "physics/physics_builtin_support.h"
 #include "physics/physics_builtins.h"
 #include "physics/physics_debug.h"

@@ -3,7 +3,6 @@
 #pragma once
 #include "core/argument_getters.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "physics/physics_builtin_support.h"
 #include "script/runtime_error.h"
 

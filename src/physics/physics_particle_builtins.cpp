@@ -2,8 +2,8 @@
 // buffers, drawing and the particle system's settings, on the current room's world.
 #include <cmath>
 
-#include "data/ds_list.h"
-#include "data/ds_tables.h"
+#include "data/ds_containers.h"
+#include "data/ds_native.h"
 #include "physics/physics_builtins.h"
 #include "physics/physics_particle_builtin_support.h"
 #include "physics_world/physics_world.h"

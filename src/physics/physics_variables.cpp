@@ -7,7 +7,7 @@
 
 #include "instance/instance.h"
 #include "instance/object_table.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "physics_world/physics_world.h"
 #include "room_record/room.h"
 #include "script/builtin_variable.h"

@@ -10,7 +10,6 @@
 #include "core/memory_manager.h"
 #include "os/load_save.h"
 #include "os/os_services.h"
-#include "os/os_type.h"
 
 static GamepadMapping* g_GamepadMappings;
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "data/http_req_context.h"
+#include "data/async_post.h"
 
 enum DialogRequestKind : int32_t {
     DIALOG_REQ_GET_STRING = 0,

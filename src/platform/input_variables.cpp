@@ -7,7 +7,6 @@
 
 #include "core/utf8.h"
 #include "data/date_current.h"
-#include "os/frame_timer.h"
 #include "os/timing.h"
 #include "platform/input_state.h"
 #include "platform/window.h"

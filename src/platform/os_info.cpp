@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-#include "data/ds_mutex.h"
 #include "data/ds_native.h"
 #include "platform/window.h"
 

@@ -5,7 +5,7 @@
 #include "anim/sequence_track.h"
 #include "core/run_switches.h"
 #include "instance/instance.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room/background.h"
 #include "room/room_operations.h"
 #include "room_record/layer.h"

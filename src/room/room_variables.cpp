@@ -8,11 +8,11 @@
 
 #include "core/memory_manager.h"
 #include "core/run_state.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "gpu/graphics.h"
 #include "instance/game_builtins.h"
 #include "instance/instance.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
 #include "room/room_setup.h"

@@ -15,7 +15,7 @@
 #include "gpu/graphics.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room_record/layer.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"

@@ -4,9 +4,8 @@
 
 #include "anim/anim_setup.h"
 #include "core/run_state.h"
-#include "data/async_map.h"
 #include "data/async_post.h"
-#include "data/ds_mutex.h"
+#include "data/ds_native.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"
 #include "instance/object.h"

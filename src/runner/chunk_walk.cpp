@@ -25,7 +25,7 @@
 #include "runner/asset_lookup.h"
 #include "runner/code_chunks.h"
 #include "extension/extension_setup.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "runner/game_header.h"
 #include "runner/game_options.h"
 #include "format/game_reader.h"

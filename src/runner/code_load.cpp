@@ -1,7 +1,7 @@
 // The CODE chunk: the older bytecode's opcodes turned into the interpreter's numbering, in place.
 #include "runner/code_chunks.h"
 
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "format/game_reader.h"
 #include "script/code_tables.h"
 

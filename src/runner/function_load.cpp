@@ -2,7 +2,7 @@
 #include "runner/code_chunks.h"
 
 #include "core/memory_manager.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "format/game_reader.h"
 #include "runner/load_error.h"
 #include "runner/reference_chain.h"

@@ -2,7 +2,7 @@
 #include "runner/game_options.h"
 
 #include "core/memory_manager.h"
-#include "os/save_prefix.h"
+#include "os/load_save.h"
 #include "runner/run_state.h"
 
 void Option_FreeConstants()

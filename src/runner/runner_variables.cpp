@@ -10,7 +10,7 @@
 #include "gpu/gpu_setup.h"
 #include "instance/instance_variables.h"
 #include "net/net_setup.h"
-#include "os/save_prefix.h"
+#include "os/load_save.h"
 #include "physics/physics_setup.h"
 #include "platform/platform_setup.h"
 #include "room/room_setup.h"

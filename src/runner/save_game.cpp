@@ -11,8 +11,6 @@
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "data/buffer_fields.h"
-#include "data/buffer_table.h"
-#include "data/global_save.h"
 #include "gpu/camera.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"

@@ -24,7 +24,6 @@
 #include "runner/async_pass.h"
 #include "net/net_setup.h"
 #include "steam/steam.h"
-#include "os/frame_timer.h"
 #include "os/timing.h"
 #include "particles/particles_setup.h"
 #include "physics_world/physics_world.h"

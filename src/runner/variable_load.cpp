@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "format/game_reader.h"
 #include "runner/load_error.h"
 #include "runner/reference_chain.h"

@@ -9,7 +9,7 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "format/game_options.h"
+#include "format/game_header.h"
 
 ConstantTable g_Constants;
 

@@ -2,7 +2,7 @@
 #include "script/code_constant.h"
 
 #include "core/run_state.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 
 namespace {
 

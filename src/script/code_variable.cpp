@@ -7,7 +7,7 @@
 #include "core/hash_map.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "script/builtin_variable.h"
 #include "script/vm_state.h"
 #include "script/code_tables.h"

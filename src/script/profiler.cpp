@@ -5,7 +5,7 @@
 
 #include "core/memory_manager.h"
 #include "core/support.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "os/load_save.h"
 #include "os/timing.h"
 

@@ -5,8 +5,8 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "format/game_format.h"
-#include "os/os_type.h"
+#include "format/game_file.h"
+#include "os/os_services.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "script/profiler.h"

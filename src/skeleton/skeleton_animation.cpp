@@ -4,8 +4,8 @@
 
 #include "core/memory_manager.h"
 #include "sprite/sprite.h"
-#include "format/game_format.h"
-#include "os/frame_timer.h"
+#include "format/game_file.h"
+#include "os/timing.h"
 #include "room_record/room.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_pose.h"

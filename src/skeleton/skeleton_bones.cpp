@@ -5,9 +5,8 @@
 
 #include "core/rvalue.h"
 #include "core/value_convert.h"
-#include "data/ds_map.h"
-#include "data/ds_mutex.h"
-#include "data/ds_tables.h"
+#include "data/ds_containers.h"
+#include "data/ds_native.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_pose.h"

@@ -6,7 +6,6 @@
 #include "core/console.h"
 #include "data/async_post.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "steam/steam_builtin_result.h"
 #include "steam/steam_builtins.h"
 #include "steam/steam_state.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "data/http_req_context.h"
+#include "data/async_post.h"
 #include "steam/steam_api.h"
 
 constexpr int32_t LB_MAX_ENTRIES = 100;

@@ -6,7 +6,6 @@
 #include "core/argument_getters.h"
 #include "core/console.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/ds_native.h"
 #include "data/async_post.h"
 #include "steam/steam_builtin_result.h"

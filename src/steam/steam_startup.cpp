@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "data/http_req_context.h"
+#include "data/async_post.h"
 #include "steam/steam.h"
 #include "steam/steam_state.h"
 #include "os/timing.h"

@@ -8,12 +8,11 @@
 #include "core/string_record.h"
 #include "core/support.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "data/async_post.h"
 #include "steam/steam_builtin_result.h"
 #include "steam/steam_builtins.h"
 #include "steam/steam_state.h"
-#include "os/allowed_paths.h"
+#include "os/load_save.h"
 
 constexpr uint32_t UGC_WHITELIST_FOLDER_SIZE = 1024;
 constexpr uint32_t UGC_INFO_FOLDER_SIZE = 512;

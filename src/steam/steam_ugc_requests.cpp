@@ -7,7 +7,6 @@
 #include "core/memory_manager.h"
 #include "core/string_record.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "data/async_post.h"
 #include "steam/steam_builtin_result.h"
 #include "steam/steam_builtins.h"

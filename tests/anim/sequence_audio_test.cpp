@@ -8,7 +8,7 @@
 #include "anim/sequence_eval.h"
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room/layer_manager.h"
 #include "room_record/layer.h"
 #include "room_record/room.h"

@@ -17,7 +17,6 @@
 #include "core/rvalue.h"
 #include "data/ds_map.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "gamedata/gamedata_curves.h"
 #include "gamedata/gamedata_sequences.h"
 #include "support/game_load_fixture.h"

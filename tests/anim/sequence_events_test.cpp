@@ -8,7 +8,6 @@
 #include "data/ds_map.h"
 #include "instance/event_lists.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "instance/room_entry.h"
 #include "object/js_call.h"
 #include "script/event.h"

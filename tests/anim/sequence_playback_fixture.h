@@ -11,7 +11,7 @@
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
 #include "draw/draw_setup.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room/layer_manager.h"
 #include "room_record/layer.h"
 #include "support/room_fixture.h"

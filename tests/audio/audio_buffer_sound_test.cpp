@@ -3,8 +3,6 @@
 #include "support/audio_core_fixture.h"
 #include "data/buffer.h"
 #include "data/buffer_builtins.h"
-#include "data/buffer_keep.h"
-#include "data/buffer_table.h"
 #include "script/runtime_error.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

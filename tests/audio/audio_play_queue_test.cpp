@@ -5,7 +5,6 @@
 #include "audio/audio_queue.h"
 #include "support/audio_core_fixture.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/http_req_context.h"
 #include "support/script_values.h"
 

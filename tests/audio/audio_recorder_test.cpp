@@ -4,7 +4,6 @@
 #include "audio/audio_recorder.h"
 #include "support/audio_core_fixture.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "support/fake_openal.h"
 #include "data/http_req_context.h"
 

@@ -5,7 +5,6 @@
 #include "audio/audio_stream.h"
 #include "ogg_stream_fixture.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "support/temp_dir.h"
 
 namespace {

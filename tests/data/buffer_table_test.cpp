@@ -1,6 +1,6 @@
 // The buffer table: lowest-first ids, growth in doubling segments, reservation from several threads
 // while the main thread looks buffers up, and buffers made over given bytes.
-#include "data/buffer_table.h"
+#include "data/buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "data/buffer.h"
 #include "support/script_values.h"
 
 namespace {

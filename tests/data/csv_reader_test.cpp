@@ -8,7 +8,7 @@
 #include "data/csv_reader.h"
 #include "data/ds_container.h"
 #include "data/ds_grid.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "support/scratch_home.h"
 #include "support/script_values.h"
 #include "support/temp_dir.h"

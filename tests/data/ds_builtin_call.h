@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/rvalue.h"
-#include "data/builtin_registration.h"
+#include "data/data_setup.h"
 #include "net/http_builtins.h"
 #include "net/net_setup.h"
 #include "script/builtin_table.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "support/ds_values.h"
 
 using namespace dstest;

@@ -10,7 +10,6 @@
 #include "data/ds_grid.h"
 #include "data/ds_list.h"
 #include "data/ds_map.h"
-#include "data/ds_mutex.h"
 #include "data/ds_native.h"
 #include "data/ds_queue.h"
 #include "support/ds_values.h"

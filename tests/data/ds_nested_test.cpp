@@ -3,7 +3,7 @@
 
 #include "data/ds_list.h"
 #include "data/ds_map.h"
-#include "data/ds_mutex.h"
+#include "data/ds_native.h"
 #include "support/ds_values.h"
 
 using namespace dstest;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/builtin_registration.h"
+#include "data/data_setup.h"
 #include "ds_builtin_call.h"
 #include "script/builtin_table.h"
 

@@ -10,7 +10,6 @@
 #include "data/ds_builtins.h"
 #include "data/ds_list.h"
 #include "data/ds_map.h"
-#include "data/ds_mutex.h"
 #include "data/ds_native.h"
 #include "ds_builtin_call.h"
 #include "support/ds_values.h"

@@ -4,7 +4,7 @@
 #include "support/collector_fixture.h"
 #include "data/ds_list.h"
 #include "data/ds_map.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "support/ds_values.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The handle tables: lowest-free reuse, growth by 16, validity, destroy rules, counts and ds_exists.
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 
 #include <gtest/gtest.h>
 

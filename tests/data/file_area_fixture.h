@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "data/data_setup.h"
 #include "data/file_builtins.h"
 #include "ds_builtin_call.h"
 #include "support/scratch_home.h"

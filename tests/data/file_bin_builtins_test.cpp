@@ -4,8 +4,8 @@
 
 #include "data/async_save_load.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/async_post.h"
+#include "data/data_setup.h"
 #include "net/net_setup.h"
 #include "data/http_req_context.h"
 

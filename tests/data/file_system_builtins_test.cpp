@@ -2,7 +2,7 @@
 // the confinement of every name to the save area and the bundle.
 #include "file_area_fixture.h"
 
-#include "os/allowed_paths.h"
+#include "os/load_save.h"
 
 namespace {
 

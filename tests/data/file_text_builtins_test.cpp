@@ -1,5 +1,6 @@
 // The text-file builtins: the slot cap, refused handles, number and line-end writing, line reading,
 // opening from strings and files, and the close at shutdown.
+#include "data/data_setup.h"
 #include "file_area_fixture.h"
 
 namespace {

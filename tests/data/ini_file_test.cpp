@@ -12,7 +12,6 @@
 #include "core/memory_manager.h"
 #include "data/ini_file.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "support/scratch_home.h"
 #include "support/temp_dir.h"
 

@@ -14,6 +14,7 @@
 #include "instance/method_builtins.h"
 #include "support/script_values.h"
 #include "script/builtin_table.h"
+#include "data/data_setup.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "data/ds_map.h"
 #include "data/secure_map_header.h"
 #include "ds_builtin_call.h"

@@ -1,5 +1,5 @@
 // The binary encoding of values: exact bytes, round trips and untrusted streams.
-#include "data/value_serialise.h"
+#include "data/buffer_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 
 #include "core/memory_manager.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "anim/timeline_table.h"
 #include "room/room_setup.h"
 #include "room_record/room.h"

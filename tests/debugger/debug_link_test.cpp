@@ -8,10 +8,9 @@
 
 #include "core/console.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "debugger/debugger_setup.h"
 #include "net/net_signatures.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;

@@ -9,7 +9,6 @@
 #include "core/run_switches.h"
 #include "core/script_ref.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "debugger/debug_records.h"
 #include "debugger/debug_state.h"
 #include "draw/draw_setup.h"

@@ -3,7 +3,6 @@
 
 #include "support/texel_colours.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "debugger/debug_reads.h"

@@ -10,7 +10,6 @@
 #include "draw/debug_overlay.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
-#include "os/frame_timer.h"
 #include "os/timing.h"
 #include "platform/input_state.h"
 #include "platform/window.h"

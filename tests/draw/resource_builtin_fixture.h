@@ -17,7 +17,6 @@
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "support/game_load_fixture.h"
 #include "runner/resource_registration.h"
 #include "script/builtin_call.h"

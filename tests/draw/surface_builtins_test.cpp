@@ -18,7 +18,6 @@
 #include "gpu/graphics.h"
 #include "graphics_builtin_fixture.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "gpu/camera.h"
 #include "support/temp_dir.h"
 #include "support/texel_colours.h"

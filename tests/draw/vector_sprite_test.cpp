@@ -26,7 +26,6 @@
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "support/builtin_calls.h"
 #include "support/gl_fixture.h"
 #include "support/script_values.h"

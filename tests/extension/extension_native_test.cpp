@@ -9,7 +9,7 @@
 #include "core/rvalue.h"
 #include "extension/external_call_builtins.h"
 #include "extension_fixture.h"
-#include "os/save_prefix.h"
+#include "os/load_save.h"
 #include "script/runtime_error.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

@@ -12,7 +12,6 @@
 #include "data/async_post.h"
 #include "data/ds_builtins.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "extension/extension.h"
 #include "extension/extension_setup.h"
 #include "extension_fixture.h"

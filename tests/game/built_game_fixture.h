@@ -26,7 +26,6 @@
 #include "game_fixture.h"
 #include "instance/instance.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "instance/variable_access.h"

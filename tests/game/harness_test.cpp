@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "game_fixture.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "platform/input_state.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"

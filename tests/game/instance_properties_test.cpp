@@ -10,7 +10,6 @@
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "instance/instance.h"
 #include "instance/instance_ops.h"
 #include "object/js_global_functions.h"

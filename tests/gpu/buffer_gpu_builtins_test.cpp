@@ -8,8 +8,7 @@
 
 #include "camera_support.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
-#include "data/builtin_registration.h"
+#include "data/data_setup.h"
 #include "gpu/batch.h"
 #include "gpu/buffer_gpu_builtins.h"
 #include "gpu/gpu_setup.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "gpu/gif_quantise.h"
 #include "gpu/gif_writer.h"
 #include "gpu/gpu_setup.h"

@@ -11,7 +11,6 @@
 #include "core/value_convert.h"
 #include "data/ds_map.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "draw/draw_setup.h"
 #include "gpu/gl_api.h"
 #include "gpu/gl_info.h"

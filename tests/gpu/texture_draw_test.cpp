@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "format/game_file.h"
 #include "gpu/batch.h"
-#include "format/game_format.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gpu/camera.h"
 #include "gpu/texture_page.h"

@@ -10,7 +10,6 @@
 
 #include "camera_support.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "gpu/batch.h"
 #include "gpu/gl_api.h"
 #include "gpu/gpu_setup.h"

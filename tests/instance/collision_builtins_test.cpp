@@ -8,7 +8,7 @@
 #include "core/value_convert.h"
 #include "data/ds_container.h"
 #include "data/ds_list.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "instance/collision_builtins.h"
 #include "instance/collision_query.h"
 #include "instance/game_builtins.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/run_switches.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "room_record/room.h"
 
 struct LoadedHeaderKept {

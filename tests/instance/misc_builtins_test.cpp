@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/run_switches.h"
-#include "data/builtin_registration.h"
+#include "data/data_setup.h"
 #include "data/ds_builtin_call.h"
 #include "data/file_builtins.h"
 #include "instance/alarm_speed_builtins.h"
@@ -17,7 +17,7 @@
 #include "extension/extension_setup.h"
 #include "gpu/gif_writer.h"
 #include "gpu/gpu_setup.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "platform/platform_builtins.h"
 #include "platform/platform_setup.h"
 #include "runner/run_state.h"

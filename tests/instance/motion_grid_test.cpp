@@ -5,7 +5,6 @@
 
 #include "data/ds_grid.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "game_call.h"
 #include "instance/collision_builtins.h"
 #include "instance/game_builtins.h"

@@ -13,7 +13,6 @@
 #include "net/achievement_cache.h"
 #include "net/net_setup.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "platform/platform_hooks.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"

@@ -12,7 +12,7 @@
 
 #include "net/achievement_cache.h"
 #include "net/net_setup.h"
-#include "os/save_prefix.h"
+#include "os/load_save.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -11,8 +11,7 @@
 
 #include "support/async_fixture.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
-#include "data/ds_mutex.h"
+#include "data/ds_native.h"
 #include "net/http_request.h"
 #include "net/net_setup.h"
 

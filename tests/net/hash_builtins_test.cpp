@@ -10,7 +10,6 @@
 #include "core/string_record.h"
 #include "net/net_setup.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

@@ -11,7 +11,6 @@
 #include "core/string_record.h"
 #include "data/ds_map.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "net/net_setup.h"
 #include "os/os_services.h"
 #include "platform/platform_hooks.h"

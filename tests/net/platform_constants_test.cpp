@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/rvalue.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "net/net_setup.h"
-#include "os/os_type.h"
+#include "os/os_services.h"
 #include "script/code_constant.h"
 
 namespace {

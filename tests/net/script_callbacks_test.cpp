@@ -10,7 +10,6 @@
 #include "core/string_record.h"
 #include "data/ds_builtins.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "net/net_setup.h"
 #include "net/script_callbacks.h"
 #include "script/builtin_table.h"

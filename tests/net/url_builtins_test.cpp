@@ -12,7 +12,6 @@
 #include "net/net_setup.h"
 #include "os/load_save.h"
 #include "os/os_services.h"
-#include "os/save_prefix.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

@@ -20,6 +20,7 @@
 #include "script/builtin_table.h"
 #include "script/code_constant.h"
 #include "js_fixture.h"
+#include "data/data_setup.h"
 
 namespace {
 

@@ -15,9 +15,7 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "os/allowed_paths.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "support/save_area_fixture.h"
 #include "support/temp_dir.h"
 

@@ -12,7 +12,6 @@
 
 #include "core/memory_manager.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "support/save_area_fixture.h"
 #include "support/temp_dir.h"
 

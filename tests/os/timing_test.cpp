@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "os/frame_timer.h"
 #include "os/timing.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/run_switches.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "particles/particle_effects.h"
 #include "particles/particle_system.h"
 #include "particles/particles_setup.h"

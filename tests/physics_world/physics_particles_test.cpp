@@ -7,7 +7,7 @@
 
 #include "data/ds_container.h"
 #include "data/ds_list.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 
 namespace {
 

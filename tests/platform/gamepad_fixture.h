@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/ds_map.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "gamepad_fake_devices.h"
 #include "data/async_post.h"
 #include "net/net_setup.h"

@@ -10,7 +10,7 @@
 #include "core/gc.h"
 #include "core/run_switches.h"
 #include "data/ds_map.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "draw/draw_setup.h"
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_writer.h"

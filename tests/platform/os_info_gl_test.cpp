@@ -5,7 +5,6 @@
 
 #include "data/ds_map.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "gpu/gl_api.h"
 #include "platform/platform_hooks.h"
 #include "support/gl_fixture.h"

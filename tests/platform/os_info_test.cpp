@@ -8,7 +8,6 @@
 #include "core/string_record.h"
 #include "data/ds_map.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "platform/platform_hooks.h"
 
 namespace {

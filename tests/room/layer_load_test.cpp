@@ -5,7 +5,7 @@
 #include "core/memory_manager.h"
 #include "data/buffer.h"
 #include "gamedata/gamedata_rooms.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
 #include "room_record/room.h"

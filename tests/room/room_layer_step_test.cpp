@@ -9,7 +9,7 @@
 
 #include "anim/sequence.h"
 #include "anim/sequence_track.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room/background.h"
 #include "sprite/sprite_table.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "gpu/graphics.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room/room_setup.h"
 #include "runner/runner_variables.h"
 #include "support/builtin_rows.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/run_switches.h"
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "runner/frame_shots.h"
 #include "runner/frame_tick.h"
 

@@ -5,7 +5,6 @@
 #include "core/memory_manager.h"
 #include "data/ini_file.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "physics_world/physics_assert.h"
 #include "physics_world/physics_world_setup.h"
 #include "platform/platform_hooks.h"

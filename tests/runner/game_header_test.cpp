@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "os/frame_timer.h"
+#include "os/timing.h"
 #include "room_record/room.h"
 #include "room/room_table.h"
 #include "debugger/debug_link.h"

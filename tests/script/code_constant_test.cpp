@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/rvalue.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "net/net_setup.h"
 #include "runner/game_options.h"
 #include "runner/run_state.h"

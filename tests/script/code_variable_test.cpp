@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/string_record.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "script/builtin_variable.h"
 
 namespace {

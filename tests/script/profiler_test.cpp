@@ -16,8 +16,8 @@
 
 #include "core/rvalue.h"
 #include "data/buffer.h"
-#include "format/game_format.h"
-#include "os/save_prefix.h"
+#include "format/game_file.h"
+#include "os/load_save.h"
 #include "debugger/profiler_report.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"

@@ -11,9 +11,7 @@
 
 #include "data/ds_container.h"
 #include "data/ds_map.h"
-#include "data/ds_mutex.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "instance/instance.h"
 #include "os/load_save.h"
 #include "skeleton/skeleton_animation.h"

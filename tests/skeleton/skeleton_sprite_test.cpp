@@ -8,7 +8,6 @@
 
 #include "data/ds_map.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "draw/draw_setup.h"
 #include "draw/sprite_runtime.h"
 #include "gamedata/gamedata_skeleton.h"

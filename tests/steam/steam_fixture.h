@@ -14,7 +14,6 @@
 #include "steam/steam.h"
 #include "steam/steam_builtins.h"
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "os/timing.h"
 #include "runner/steam_warning_hook.h"
 #include "steam/steam_double/steam_double.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "steam/steam_leaderboard_text.h"
 #include "steam_fixture.h"
 

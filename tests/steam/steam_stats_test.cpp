@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "script/builtin_table.h"
 #include "steam_fixture.h"
 #include "support/builtin_calls.h"

@@ -5,7 +5,7 @@
 
 #include "core/array.h"
 #include "data/ds_list.h"
-#include "os/allowed_paths.h"
+#include "os/load_save.h"
 #include "steam_fixture.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "data/async_post.h"
 #include "data/ds_map.h"
 #include "data/ds_native.h"
-#include "data/ds_tables.h"
 #include "instance/event_lists.h"
 #include "instance/object_table.h"
 #include "net/net_setup.h"

@@ -16,7 +16,6 @@
 #include "core/thread.h"
 #include "core/rvalue.h"
 #include "data/ds_map.h"
-#include "data/ds_tables.h"
 #include "data/ds_native.h"
 #include "support/mixer_fixture.h"
 #include "data/async_post.h"

@@ -12,7 +12,7 @@
 #include "core/rvalue.h"
 #include "data/ds_container.h"
 #include "data/ds_map.h"
-#include "data/ds_tables.h"
+#include "data/ds_native.h"
 #include "script/runtime_error.h"
 #include "support/script_values.h"
 

@@ -11,7 +11,7 @@
 #include "core/gc.h"
 #include "gamedata/gamedata_chunks.h"
 #include "runner/game_data.h"
-#include "format/game_format.h"
+#include "format/game_file.h"
 #include "runner/game_header.h"
 #include "runner/run_state.h"
 #include "runner/startup.h"

@@ -9,7 +9,6 @@
 
 #include "support/async_fixture.h"
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 #include "net/network_builtins.h"
 #include "net/socket_table.h"
 #include "net/net_setup.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "data/buffer.h"
-#include "data/buffer_table.h"
 
 constexpr float SCALE = 0.1f;
 

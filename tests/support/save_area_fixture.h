@@ -9,7 +9,6 @@
 #include <string>
 
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 #include "support/temp_dir.h"
 
 inline std::string Resolved(const char* name, int size = 2048)

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "os/load_save.h"
-#include "os/save_prefix.h"
 
 struct ScratchHome {
     std::string oldHome;
