@@ -15,7 +15,7 @@
 #include "audio/ogg_sync.h"
 #include "audio/sound_entry.h"
 #include "core/memory_manager.h"
-#include "core/mutex.h"
+#include "core/thread.h"
 #include "ratio_reporter.h"
 
 namespace {

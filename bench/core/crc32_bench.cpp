@@ -1,5 +1,5 @@
 // CRC-32 of buffers against zlib's crc32 in the same run, and of short keys.
-#include "core/crc32.h"
+#include "core/digest.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -1,5 +1,5 @@
 // Operators and array reads of compiled code against the plain native work they stand for.
-#include "core/operators.h"
+#include "core/rvalue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/array.h"
-#include "core/array_access.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Hot support paths against their standard-library references.
-#include "core/number_text.h"
-#include "core/random.h"
+#include "core/numbers.h"
+#include "core/text.h"
 #include "os/timing.h"
 #include "script/profiler.h"
 

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/random.h"
+#include "core/numbers.h"
 #include "core/rvalue.h"
 #include "data/math_builtins.h"
 #include "ratio_reporter.h"

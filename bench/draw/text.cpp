@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/rvalue.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "draw/draw_text_builtins.h"
 #include "draw/font.h"
 #include "gpu/batch.h"

@@ -10,7 +10,6 @@
 
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "core/value_convert.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "runner/room_switch.h"

@@ -15,7 +15,7 @@
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
 #include "core/well_known_objects.h"
 #include "instance/instance.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "core/operators.h"
 #include "core/rvalue.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"

@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/random.h"
+#include "core/numbers.h"
 #include "gpu/batch.h"
 #include "gpu/gl_api.h"
 #include "gpu/graphics.h"

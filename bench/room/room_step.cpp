@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "format/game_reader.h"
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_writer.h"

@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "instance/room_entry.h"

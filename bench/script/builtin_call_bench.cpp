@@ -7,7 +7,7 @@
 
 #include "ratio_reporter.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include "luajit_baseline.h"
 #include "ratio_reporter.h"
 #include "core/object_base.h"
-#include "core/value_convert.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"
 #include "script/script.h"

@@ -12,7 +12,7 @@
 #include "audio/ogg_sync.h"
 #include "audio/sound_entry.h"
 #include "core/memory_manager.h"
-#include "core/mutex.h"
+#include "core/thread.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/number_convert.h"
 #include "core/rvalue.h"
+#include "core/text.h"
 #include "object/js_convert.h"
 
 namespace {

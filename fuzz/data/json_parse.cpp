@@ -8,7 +8,7 @@
 #include "collected_roots.h"
 #include "core/gc.h"
 #include "core/object_base.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/well_known_objects.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/rvalue.h"
-#include "core/utf8.h"
+#include "core/text.h"
 #include "data/math_builtins.h"
 #include "script/runtime_error.h"
 

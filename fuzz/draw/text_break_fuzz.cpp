@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "draw/text_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/crc32.h"
+#include "core/digest.h"
 #include "data/async_post.h"
 #include "data/buffer.h"
 #include "data/ds_native.h"

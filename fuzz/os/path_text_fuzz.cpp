@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/memory_manager.h"
-#include "core/utf8.h"
+#include "core/text.h"
 #include "os/load_save.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/gc.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "data/buffer.h"
 #include "room/layer_manager.h"
 #include "room/room_operations.h"

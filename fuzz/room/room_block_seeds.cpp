@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "instance/instance.h"

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 #include "data/buffer.h"
 #include "gpu/camera.h"
 #include "os/load_save.h"

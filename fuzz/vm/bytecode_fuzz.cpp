@@ -21,13 +21,11 @@
 #include <vector>
 
 #include "core/array.h"
-#include "core/array_access.h"
+#include "core/rvalue.h"
 #include "core/gc.h"
 #include "core/gc_generation.h"
-#include "core/operators.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
-#include "core/rvalue.h"
 #include "core/string_record.h"
 #include "core/well_known_objects.h"
 #include "gamedata/gamedata_bytecode.h"

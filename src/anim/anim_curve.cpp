@@ -10,7 +10,7 @@
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "format/game_reader.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "anim/anim_curve.h"
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "script/runtime_error.h"

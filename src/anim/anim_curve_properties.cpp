@@ -3,7 +3,7 @@
 #include "anim/sequence_properties.h"
 #include "anim/sequence_property_support.h"
 #include "core/memory_manager.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "script/runtime_error.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "format/game_reader.h"
 #include "object/js_call.h"
 #include "script/builtin_table.h"

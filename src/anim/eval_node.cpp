@@ -6,10 +6,8 @@
 #include "anim/sequence.h"
 #include "anim/sequence_eval.h"
 #include "anim/sequence_track.h"
-#include "core/array.h"
 #include "core/gc.h"
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 #include "script/runtime_error.h"
 
 namespace {

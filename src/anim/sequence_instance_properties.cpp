@@ -8,7 +8,7 @@
 #include "anim/sequence_track.h"
 #include "core/console.h"
 #include "core/gc.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "data/ds_native.h"
 #include "room_record/layer_manager.h"
 #include "room_record/room.h"

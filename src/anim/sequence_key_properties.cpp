@@ -10,9 +10,9 @@
 #include "anim/sequence_track.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
-#include "core/struct_prototype.h"
-#include "core/value_convert.h"
+#include "core/object_model.h"
+#include "core/rvalue.h"
+#include "core/text.h"
 #include "script/runtime_error.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/object_base.h"
+#include "core/object_model.h"
 
 // Object kinds of the sequence family.
 enum SequenceObjectKind : int32_t {

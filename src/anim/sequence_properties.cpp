@@ -11,7 +11,7 @@
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "script/runtime_error.h"
 
 namespace {

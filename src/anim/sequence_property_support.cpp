@@ -1,11 +1,11 @@
 // Shared pieces of the sequence family's property accessors.
 #include "anim/sequence_property_support.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
+#include "core/text.h"
 #include "script/runtime_error.h"
 
 void SeqProp_Setup(ZyObjectBase* object, SeqPrototype* prototype, const char* className, const char* prototypeName,

@@ -2,7 +2,7 @@
 #include "anim/timeline_builtins.h"
 
 #include "anim/timeline_table.h"
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"

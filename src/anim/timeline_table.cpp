@@ -6,7 +6,7 @@
 
 #include "anim/anim_setup.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "format/game_reader.h"
 #include "script/event.h"
 

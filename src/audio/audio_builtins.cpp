@@ -11,10 +11,10 @@
 #include "audio/audio_sync_group.h"
 #include "audio/ogg_audio.h"
 #include "audio/listener.h"
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/builtin_result.h"
 #include "script/builtin_table.h"
 

@@ -11,7 +11,7 @@
 #include "audio/ogg_audio.h"
 #include "audio/ogg_sync.h"
 #include "audio/sound_entry.h"
-#include "core/clock.h"
+#include "core/thread.h"
 #include "core/memory_manager.h"
 
 enum : uint32_t {

@@ -10,7 +10,6 @@
 #include "audio/ogg_audio.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/mutex.h"
 #include "core/thread.h"
 #include "data/async_post.h"
 #include "data/ds_native.h"

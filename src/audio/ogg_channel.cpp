@@ -9,7 +9,7 @@
 #include "audio/sound_entry.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/mutex.h"
+#include "core/thread.h"
 
 void OggMessages_Log(OggMessages* m, const char* format, ...)
 {

@@ -8,10 +8,9 @@
 #include "mixer/mixer_state.h"
 #include "audio/ogg_thread.h"
 #include "audio/sound_entry.h"
-#include "core/clock.h"
+#include "core/thread.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/mutex.h"
 
 namespace {
 

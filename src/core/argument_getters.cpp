@@ -1,16 +1,11 @@
 // Typed argument getters of builtins.
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 
 #include <cstring>
 
-#include "core/builtin_record.h"
 #include "core/memory_manager.h"
-#include "core/number_convert.h"
-#include "core/raise_error.h"
 #include "core/rvalue.h"
-#include "core/scratch_area.h"
-#include "core/value_convert.h"
-#include "core/value_text.h"
+#include "core/text.h"
 
 const BuiltinFunctionRecord* g_CurrentBuiltin;
 

@@ -1,11 +1,9 @@
 // Array element access through values.
-#include "core/array_access.h"
+#include "core/rvalue.h"
 
 #include "core/array.h"
 #include "core/gc.h"
 #include "core/property_access.h"
-#include "core/raise_error.h"
-#include "core/rvalue.h"
 #include "core/well_known_objects.h"
 
 ArrayIndexError g_ArrayIndexError;

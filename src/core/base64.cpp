@@ -1,5 +1,5 @@
 // Base64 text coding (RFC 4648, standard alphabet, "=" padding).
-#include "core/base64.h"
+#include "core/digest.h"
 
 #include <climits>
 #include <cstring>

@@ -1,6 +1,8 @@
-// The row of a builtin function, and the row being called, whose name argument errors print.
+// The row of a builtin function, the row being called, and the typed getters of its arguments.
 #pragma once
 #include <cstdint>
+
+// The row of a builtin function, and the row being called, whose name argument errors print.
 
 struct RValue;
 class CInstance;
@@ -29,3 +31,16 @@ struct BuiltinFunctionRecord {
 
 // The row of the builtin being called, or null; set by the builtin call path.
 extern const BuiltinFunctionRecord* g_CurrentBuiltin;
+
+// Typed argument getters of builtins: each converts args[index] or raises a type error naming the builtin.
+
+double ZyGetReal(const RValue* args, int index);
+float ZyGetFloat(const RValue* args, int index);
+int32_t ZyGetInt32(const RValue* args, int index);
+uint32_t ZyGetUint32(const RValue* args, int index);
+int64_t ZyGetInt64(const RValue* args, int index);
+bool ZyGetBool(const RValue* args, int index);
+int64_t ZyGetPtrOrInt(const RValue* args, int index);
+void* ZyGetPtr(const RValue* args, int index);
+// Texts made for non-string arguments live in the scratch area until its next reset.
+const char* ZyGetString(const RValue* args, int index);

@@ -1,5 +1,5 @@
 // The monotonic clock, based at the first reading before main, and microsecond sleeps.
-#include "core/clock.h"
+#include "core/thread.h"
 
 #include <cerrno>
 #include <ctime>

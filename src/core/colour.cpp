@@ -1,5 +1,5 @@
 // Colour packing, HSV conversion and blending.
-#include "core/colour.h"
+#include "core/numbers.h"
 
 #include <cmath>
 

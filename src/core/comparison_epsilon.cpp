@@ -1,4 +1,4 @@
 // The comparison epsilon.
-#include "core/comparison_epsilon.h"
+#include "core/rvalue.h"
 
 double Math_Epsilon = 0.00001;

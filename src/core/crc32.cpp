@@ -1,5 +1,5 @@
 // CRC-32 table and register updates.
-#include "core/crc32.h"
+#include "core/digest.h"
 
 #include <zlib.h>
 

@@ -1,5 +1,5 @@
 // The remote debugger's message queue.
-#include "core/debug_messages.h"
+#include "core/debugger_link.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -5,14 +5,12 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/method_value.h"
 #include "core/object_base.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "core/property_map.h"
-#include "core/raise_error.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "core/value_text.h"
+#include "core/text.h"
 #include "core/variable_names.h"
 #include "core/well_known_objects.h"
 

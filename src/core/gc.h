@@ -1,5 +1,5 @@
-// The collector's face: what the rest of the runtime calls. The gc_*.h headers are its insides, but for
-// gc_mark.h, which the interpreter includes to queue what running code holds.
+// The collector's face: what the rest of the runtime calls, the interpreter's marking of what running
+// code holds among it. The gc_*.h headers are its insides.
 #pragma once
 #include <cstdint>
 #include <type_traits>
@@ -88,6 +88,13 @@ void GC_ReleaseSlot(GCObjectTable* table, ZyObjectBase* object);
 void GC_QueueObject(ZyObjectBase* object, bool root);
 // Only arrays, structs or methods and accessors with an object are queued.
 void GC_QueueValue(const RValue* value);
+// The object of a value (struct, method, accessor or array) as a root; other values hold none.
+void GC_QueueRootValue(const RValue* value);
+// Queues as roots what running code holds outside the object graph, at every collection step so that
+// a collection may run at any allocation: every run's stack items, arguments, frames' locals, selves
+// and saved prototypes; the living for-in iterators' objects; the pending script exception. The
+// interpreter defines it (vm/vm_roots.cpp).
+void VM_MarkRoots();
 // For a struct, method or accessor value: its object's MarkSelf.
 void RValue_MarkObjectSelf(const RValue* value, uint32_t* bitmap, int32_t bitCount);
 // For a struct, method or accessor value: its object appended to the list.

@@ -1,15 +1,14 @@
 // The collector builtins: requests and switches go to the collector's settings, statistics come from
 // its generations and object table.
-#include "core/argument_getters.h"
 #include "core/array.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
 #include "core/gc_state.h"
 #include "core/gc_table.h"
 #include "core/gc_thread.h"
-#include "core/method_value.h"
 #include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/struct_prototype.h"
 
 static void GcResult_Real(RValue& result, double value)
 {

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "core/clock.h"
 #include "core/gc.h"
 #include "core/gc_generation.h"
 #include "core/gc_mark.h"
@@ -14,8 +13,9 @@
 #include "core/gc_thread.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
-#include "core/run_switches.h"
-#include "core/struct_prototype.h"
+#include "core/object_model.h"
+#include "core/run_state.h"
+#include "core/thread.h"
 #include "core/well_known_objects.h"
 
 GCSettings g_GCSettings = {true, false, 0, GC_DEFAULT_SLICE_BUDGET, 0, 0, false, -1, 0.0f, true, true};

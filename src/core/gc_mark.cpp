@@ -6,10 +6,10 @@
 #include "core/gc_state.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"
 #include "core/script_ref.h"
-#include "core/weak_ref.h"
 
 GCGrayList g_GCGrayList;
 

@@ -22,13 +22,6 @@ struct GCGrayList {
 
 extern GCGrayList g_GCGrayList;
 
-// The object of a value (struct, method, accessor or array) as a root; other values hold none.
-void GC_QueueRootValue(const RValue* value);
-// Queues as roots what running code holds outside the object graph, at every collection step so that
-// a collection may run at any allocation: every run's stack items, arguments, frames' locals, selves
-// and saved prototypes; the living for-in iterators' objects; the pending script exception. The
-// interpreter defines it (vm/vm_roots.cpp).
-void VM_MarkRoots();
 // Queues what the calling thread's local roots hold.
 void GC_MarkLocalRoots();
 // Empties the list; every object still waiting loses its queued flag.

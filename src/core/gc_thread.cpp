@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include "core/array.h"
-#include "core/clock.h"
 #include "core/console.h"
 #include "core/gc_collect.h"
 #include "core/gc_deferred.h"
 #include "core/memory_manager.h"
-#include "core/mutex.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "core/rvalue.h"

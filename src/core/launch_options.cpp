@@ -1,5 +1,5 @@
 // The parameter list and the launch options, before any command line is parsed.
-#include "core/launch_options.h"
+#include "core/run_state.h"
 
 ParameterList g_Parameters;
 LaunchOptions g_LaunchOptions = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,

@@ -1,5 +1,5 @@
 // MD5 block transform, padding and byte order.
-#include "core/md5.h"
+#include "core/digest.h"
 
 #include <cstring>
 

@@ -1,7 +1,10 @@
-// The allocator every runtime allocation goes through: pooled small blocks, guarded heap blocks, statistics.
+// The allocator every runtime allocation goes through (pooled small blocks, guarded heap blocks,
+// statistics), and the scratch area of builtin argument texts.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+// The allocator every runtime allocation goes through: pooled small blocks, guarded heap blocks, statistics.
 
 // Heap-block header words, from the start of the system allocation; the caller gets base + 32.
 enum : uint32_t {
@@ -79,5 +82,17 @@ public:
 // The failure hook of the running game: the message becomes a script runtime error.
 void MemoryManager_ReportFailure(const char* message, int code);
 
+// Bytes held ready in the property-cell pool (core/size_class_pools.h).
+uint64_t SlotPool_FreeBytes();
+
 inline void Debug_BeginScope(const char* name) { (void)name; }
 inline void Debug_EndScope() {}
+
+// The scratch area: texts made for builtin arguments, valid until the next ZyScratch_Reset.
+
+// n bytes that stay where they are until the next reset, however the area grows meanwhile.
+char* ZyScratch_Alloc(size_t n);
+// Makes every handed-out text free for reuse; the interpreter and the frame step call it.
+void ZyScratch_Reset();
+// Gives the area's memory back, for tests; the running game keeps it to the end of the process.
+void ZyScratch_Free();

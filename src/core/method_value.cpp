@@ -1,9 +1,8 @@
 // Method values and plain structs: their initialisers and the "[[Method]]" static objects.
-#include "core/method_value.h"
+#include "core/object_model.h"
 
 #include "core/function_object.h"
 #include "core/gc.h"
-#include "core/property_hooks.h"
 #include "core/rvalue.h"
 #include "core/script_ref.h"
 #include "core/variable_names.h"

@@ -1,5 +1,5 @@
 // Named recursive mutex over POSIX threads.
-#include "core/mutex.h"
+#include "core/thread.h"
 
 Mutex::Mutex(const char* name)
 {

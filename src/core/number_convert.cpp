@@ -1,5 +1,5 @@
 // Values read as numbers by the script-object rules.
-#include "core/number_convert.h"
+#include "core/text.h"
 
 #include <utf8proc.h>
 

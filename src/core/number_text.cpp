@@ -1,5 +1,5 @@
 // Number to text: correctly rounded digits from the standard library, laid out in the script form.
-#include "core/number_text.h"
+#include "core/text.h"
 
 #include <charconv>
 #include <cmath>

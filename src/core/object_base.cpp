@@ -8,10 +8,9 @@
 #include "core/gc_state.h"
 #include "core/gc_table.h"
 #include "core/memory_manager.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "core/property_map.h"
 #include "core/regexp_pattern.h"
-#include "core/weak_ref.h"
 
 ZyObjectBase* g_ObjectPools[OBJECT_KIND_COUNT];
 

@@ -2,7 +2,7 @@
 #include "core/function_object.h"
 #include "core/gc.h"
 #include "core/object_base.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "core/property_map.h"
 #include "core/property_object.h"
 #include "core/rvalue.h"

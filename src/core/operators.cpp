@@ -1,15 +1,11 @@
 // Operators of compiled code: the left operand's kind picks the rule; integers wrap, reals stay reals.
-#include "core/operators.h"
+#include "core/rvalue.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "core/comparison_epsilon.h"
 #include "core/memory_manager.h"
-#include "core/raise_error.h"
-#include "core/value_compare.h"
-#include "core/value_convert.h"
-#include "core/value_text.h"
+#include "core/text.h"
 
 // Two's-complement arithmetic without signed overflow.
 static int32_t Wrap32Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }

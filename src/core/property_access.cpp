@@ -4,7 +4,6 @@
 #include "core/gc.h"
 #include "core/object_base.h"
 #include "core/property_object.h"
-#include "core/raise_error.h"
 #include "core/rvalue.h"
 
 bool RValue_IsPropertyObject(const RValue* value)

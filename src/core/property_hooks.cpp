@@ -1,11 +1,10 @@
 // Property hooks of the object model: own reads, chain reads, deletion and definition.
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 
 #include <cstring>
 
 #include "core/gc.h"
 #include "core/property_map.h"
-#include "core/raise_error.h"
 #include "core/rvalue.h"
 #include "core/variable_names.h"
 

@@ -2,7 +2,7 @@
 #include "core/property_object.h"
 
 #include "core/rvalue.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 
 static void Property_SetPtr(RValue* slot, void* pointer)
 {

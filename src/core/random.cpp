@@ -1,5 +1,5 @@
 // WELL512a generator state, seeding by a linear congruential step, and the draws built on it.
-#include "core/random.h"
+#include "core/numbers.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 // Byte ring buffer between one producer thread and one consumer thread.
-#include "core/ring_buffer.h"
+#include "core/thread.h"
 
 #include <cstring>
 #include <new>
 
 #include "core/memory_manager.h"
-#include "core/mutex.h"
 
 static void RingBuffer_Release(RingBuffer* ring)
 {

@@ -1,10 +1,28 @@
-// The run state: the pending room change, the run flags, the game's state outside any room and the
-// frame clock. The runner writes it; every floor reads it.
+// The run state: the switches of the command line and the header, the pending room change, the run
+// flags, the frame clock, the launch options and the target list of with-iterations.
 #pragma once
 #include <cstdint>
 
-// g_HeadlessMode, which the collector reads.
-#include "core/run_switches.h"
+// The process-wide switches the ground floor reads, set by the command line and the game file's header.
+
+// Set by the header pass when the game file's major version is above 1.
+extern bool GameData_NewFormat;
+// The header's first byte: 0 lets the game queue messages for the remote debugger.
+extern uint8_t GameData_DebuggerOff;
+// Debugger messages of the game flow, graphics and surfaces are queued by newer-format games that
+// leave debugging on.
+inline bool GameData_DebuggerHears()
+{
+    return GameData_NewFormat && GameData_DebuggerOff == 0;
+}
+// The header's script-object mode (info-flags bit 15): script objects are set up at load, and the
+// collector looks for "dispose" members.
+extern bool GameData_ScriptObjects;
+// "-headless": no error dialog, the collector switched off and no full collection at shutdown.
+extern bool g_HeadlessMode;
+
+// The run state: the pending room change, the run flags, the game's state outside any room and the
+// frame clock. The runner writes it; every floor reads it.
 
 struct RefString;
 
@@ -85,3 +103,89 @@ struct FrameClock {
 };
 
 extern FrameClock g_FrameClock;
+
+// What the command line asked for: the parameter list and the launch options. The runner's parser
+// writes them; the floors that act on an option read them.
+
+// Every token of the last parse in order, options and option arguments alike, as owned copies.
+struct ParameterList {
+    char** items;
+    int32_t count;
+    int32_t capacity;
+};
+
+extern ParameterList g_Parameters;
+
+// The results of the options that live here; the rest set the flags of their owners (the game-file
+// name, "-inawindow", "-steam" and the debug-overlay flags are above, the sleep margin beside the runner's tick).
+struct LaunchOptions {
+    char* exitGame;          // "-exit": the game file to run after this one
+    char* minidumpDir;
+    char* dir;
+    char* zydebugPath;
+    char* inputFile;         // "-record" and "-playback" share it
+    char* output;
+    char* debugOutput;
+    char* profileDumpFile;
+    int32_t profileDumpCount;
+    bool extensionCalls;     // off with "-ext"
+    bool record;
+    bool playback;
+    bool noAudio;
+    bool gpuQuirk;           // "-intel"
+    bool networkDebug;
+};
+
+extern LaunchOptions g_LaunchOptions;
+
+// The process entry's launch state: the command line, the restart and splash flags, the executable path.
+struct LaunchState {
+    char* commandLine;    // memory-manager block
+    bool restart;         // the outer loop runs another pass while set
+    bool splashShowing;
+    bool refusalShowing;  // the error form of a refused game file waits for the player; a closed window ends it
+    char* executablePath; // cached; null until resolved
+};
+
+extern LaunchState g_Launch;
+
+// The target instance list: instances a with-iteration names, once each, in order of last addition.
+
+class CInstance;
+
+// Embedded in every instance. A link in no list points to itself both ways and has no owner.
+struct TargetLink {
+    TargetLink* next;
+    TargetLink* previous;
+    TargetLink* owner; // the list head, or null
+};
+
+// The head's next and previous are the first and last links; the empty list points at the head.
+extern TargetLink g_TargetList;
+// Distance of the link from the start of its instance.
+extern int32_t g_TargetLinkOffset;
+
+inline void TargetLink_Init(TargetLink* link)
+{
+    link->next = link;
+    link->previous = link;
+    link->owner = nullptr;
+}
+
+inline TargetLink* TargetList_LinkOf(CInstance* instance)
+{
+    return reinterpret_cast<TargetLink*>(reinterpret_cast<char*>(instance) + g_TargetLinkOffset);
+}
+
+inline CInstance* TargetList_InstanceOf(TargetLink* link)
+{
+    return reinterpret_cast<CInstance*>(reinterpret_cast<char*>(link) - g_TargetLinkOffset);
+}
+
+// Every member becomes self-linked without owner; the list becomes empty.
+void TargetList_Clear();
+// Moves the instance to the end; true when it was already in the list.
+bool TargetList_Append(CInstance* instance);
+int32_t TargetList_Count();
+// Unlinks the instance when it is in the list.
+void TargetList_Remove(CInstance* instance);

@@ -1,5 +1,5 @@
 // The process-wide switches the ground floor reads.
-#include "core/run_switches.h"
+#include "core/run_state.h"
 
 bool GameData_NewFormat;
 uint8_t GameData_DebuggerOff;

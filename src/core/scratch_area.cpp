@@ -1,6 +1,4 @@
 // The scratch area, as a chain of chunks that never move: growing adds a chunk instead of resizing.
-#include "core/scratch_area.h"
-
 #include "core/memory_manager.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SHA-1 block transform, padding and misuse tracking.
-#include "core/sha1.h"
+#include "core/digest.h"
 
 static inline uint32_t SHA1_Rotl(uint32_t x, int n)
 {

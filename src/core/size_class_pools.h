@@ -26,5 +26,3 @@ void SizeClass_EnablePools();
 bool SizeClass_PoolsEnabled();
 // Element size of the class that serves `size`, or 0 for sizes no class serves.
 uint32_t SizeClass_ElementSize(size_t size);
-// Bytes held ready in the property-cell pool.
-uint64_t SlotPool_FreeBytes();

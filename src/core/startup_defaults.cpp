@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
+#include "core/debugger_link.h"
 #include "core/gc_generation.h"
 #include "core/gc_sweep.h"
 #include "core/gc_table.h"
 #include "core/memory_manager.h"
-#include "core/trace.h"
 
 static void Startup_FreeCollector()
 {

@@ -1,9 +1,9 @@
 // The string lock: a second "MemoryManagerMutex", independent of the allocator's own lock.
-#include "core/string_lock.h"
+#include "core/text.h"
 
 #include <new>
 
-#include "core/mutex.h"
+#include "core/thread.h"
 
 // Made in place on first use and never destroyed; code holding it may allocate.
 static Mutex* RefString_Mutex()

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "core/raise_error.h"
+#include "core/rvalue.h"
 #include "core/support.h"
 
 bool TryParseReal(const char* text, double* out)

@@ -5,9 +5,8 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/one_byte_strings.h"
 #include "core/rvalue.h"
-#include "core/string_lock.h"
+#include "core/text.h"
 
 static char* StringRecord_CopyBytes(const char* text, size_t length)
 {

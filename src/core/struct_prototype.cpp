@@ -1,10 +1,8 @@
 // The shared "[[Object]]" prototype of plain structs.
-#include "core/struct_prototype.h"
+#include "core/object_model.h"
 
 #include "core/function_object.h"
 #include "core/gc.h"
-#include "core/method_value.h"
-#include "core/property_hooks.h"
 #include "core/rvalue.h"
 
 ZyObjectBase* g_StructObjectPrototype;

@@ -3,10 +3,9 @@
 
 #include "core/array.h"
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
-#include "core/value_compare.h"
-#include "core/value_text.h"
+#include "core/text.h"
 
 #include <cmath>
 #include <cstdarg>

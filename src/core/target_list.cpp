@@ -1,5 +1,5 @@
 // The target instance list: an intrusive doubly linked list through the instances' own links.
-#include "core/target_list.h"
+#include "core/run_state.h"
 
 TargetLink g_TargetList = {&g_TargetList, &g_TargetList, nullptr};
 int32_t g_TargetLinkOffset;

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "core/memory_manager.h"
-#include "core/mutex.h"
 
 static ThreadCreateFunction g_threadCreate = pthread_create;
 

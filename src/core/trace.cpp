@@ -1,5 +1,5 @@
 // The trace recorder's name table, its records and the writer that appends them to the trace file.
-#include "core/trace.h"
+#include "core/debugger_link.h"
 
 #include <cstdarg>
 #include <cstdio>

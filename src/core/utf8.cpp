@@ -1,5 +1,5 @@
 // The UTF-8 text primitives every text user in the runtime decodes, counts and compares with.
-#include "core/utf8.h"
+#include "core/text.h"
 
 #include <cctype>
 #include <cstring>

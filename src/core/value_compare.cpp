@@ -1,14 +1,11 @@
 // RValue_Compare: the kind-pair rules of the three-way value comparison, and the ds precision.
-#include "core/value_compare.h"
+#include "core/rvalue.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "core/raise_error.h"
-#include "core/rvalue.h"
 #include "core/string_parse.h"
-#include "core/value_convert.h"
 
 double g_DsPrecision = 0.00000001;
 

@@ -1,13 +1,11 @@
 // Conversions of single values to native numbers, bools and hash keys.
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 
 #include <cstdlib>
 
-#include "core/crc32.h"
-#include "core/number_convert.h"
-#include "core/raise_error.h"
-#include "core/rvalue.h"
+#include "core/digest.h"
 #include "core/string_parse.h"
+#include "core/text.h"
 
 namespace {
 // The message words of one conversion.

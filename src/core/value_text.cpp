@@ -1,18 +1,16 @@
 // Value to text: numbers, strings, arrays and structs written into growable texts.
-#include "core/value_text.h"
+#include "core/text.h"
 
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "core/array_access.h"
 #include "core/function_object.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
 #include "core/property_access.h"
 #include "core/property_map.h"
-#include "core/raise_error.h"
 #include "core/rvalue.h"
 #include "core/script_ref.h"
 #include "core/variable_names.h"

@@ -1,11 +1,8 @@
 // Weak references: construction, retargeting and the "ref" getter.
-#include "core/weak_ref.h"
+#include "core/object_model.h"
 
 #include "core/gc_table.h"
-#include "core/raise_error.h"
 #include "core/rvalue.h"
-#include "core/struct_prototype.h"
-#include "core/value_convert.h"
 
 CWeakRef::CWeakRef() : ZyObjectBase(0, VALUE_UNSET)
 {

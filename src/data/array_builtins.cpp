@@ -1,11 +1,9 @@
 // Array builtins that make, measure, read, write and compare arrays, and the array owner of copy-on-write.
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/array_access.h"
-#include "core/comparison_epsilon.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
-#include "core/value_compare.h"
+#include "core/rvalue.h"
 #include "data/array_args.h"
 #include "data/builtin_result.h"
 #include "data/math_builtins.h"

@@ -1,10 +1,10 @@
 // Array builtins that change an array's length or move its elements: copy, resize, push, pop, insert, delete.
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/array_access.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "core/rvalue.h"
 #include "data/array_args.h"
 #include "data/builtin_result.h"
 #include "data/math_builtins.h"

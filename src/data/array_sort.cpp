@@ -4,12 +4,10 @@
 #include <cstdlib>
 #include <exception>
 
-#include "core/argument_getters.h"
-#include "core/comparison_epsilon.h"
-#include "core/function_object.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
-#include "core/value_compare.h"
-#include "core/value_convert.h"
+#include "core/object_model.h"
+#include "core/rvalue.h"
 #include "data/math_builtins.h"
 #include "object/js_call.h"
 #include "script/runtime_error.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/buffer.h"
 #include "data/buffer_region.h"
 #include "data/data_setup.h"

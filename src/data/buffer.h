@@ -7,7 +7,6 @@
 #include <type_traits>
 
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 
 enum BufferDataType : int32_t {
     BUFFER_U8 = 1,

@@ -1,7 +1,7 @@
 // The buffer builtins over the table: creation, typed access, seeking, copies, fills and queries.
 #include "data/buffer_builtins.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
 #include "data/builtin_result.h"

@@ -1,5 +1,5 @@
 // The buffer builtins that move bytes in and out: files, digests, Base64 and compression.
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"

@@ -2,11 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/base64.h"
-#include "core/crc32.h"
-#include "core/md5.h"
+#include "core/digest.h"
 #include "core/memory_manager.h"
-#include "core/sha1.h"
 #include "data/buffer.h"
 #include "data/buffer_region.h"
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/string_record.h"
-#include "core/value_convert.h"
+#include "core/builtin_record.h"
+#include "core/rvalue.h"
+#include "core/text.h"
 #include "data/buffer.h"
 
 int32_t Buffer_RoundAlignment(int32_t request)

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 #include "data/buffer.h"
 
 // Every other kind of value, and strings and texts.

@@ -1,5 +1,5 @@
 // Buffer_Fast: the byte-only buffer kind, whose typed access skips alignment, growth and wrap-around.
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "data/buffer.h"
 #include "data/buffer_encoding.h"
 

@@ -2,7 +2,7 @@
 // save area or the bundle.
 #include <cstring>
 
-#include "core/base64.h"
+#include "core/digest.h"
 #include "core/memory_manager.h"
 #include "data/buffer.h"
 #include "data/buffer_header.h"

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "core/memory_manager.h"
-#include "core/mutex.h"
+#include "core/thread.h"
 #include "data/buffer_find.h"
 #include "script/runtime_error.h"
 

@@ -2,7 +2,7 @@
 #include "data/data_setup.h"
 
 #include "core/gc.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "data/date_builtins.h"
 #include "data/ds_builtins.h"
 #include "data/misc_builtins.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <locale.h>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "data/date_current.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "data/ds_container.h"

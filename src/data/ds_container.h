@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 
 // Container kind codes; also the ds_exists kind numbers and a proxy's container kind.

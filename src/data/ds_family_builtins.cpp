@@ -1,6 +1,6 @@
 // The family-wide ds builtins: the comparison precision and ds_exists.
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "core/support.h"
 #include "data/ds_builtin_results.h"

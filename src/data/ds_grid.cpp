@@ -5,13 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/random.h"
+#include "core/numbers.h"
 #include "data/ds_native.h"
-#include "core/value_convert.h"
-#include "core/value_compare.h"
+#include "core/rvalue.h"
 
 // A clamped scan range: a rectangle, or the bounding box of a disk with its membership test.
 struct DsGridRange {

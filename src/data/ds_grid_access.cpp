@@ -5,7 +5,6 @@
 
 #include "core/console.h"
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 #include "data/ds_builtin_results.h"
 #include "data/ds_builtins.h"
 #include "data/ds_direct.h"

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "core/random.h"
+#include "core/numbers.h"
 #include "data/ds_nested.h"
-#include "core/value_compare.h"
+#include "core/rvalue.h"
 #include "script/runtime_error.h"
 
 CDS_List::~CDS_List()

@@ -1,5 +1,5 @@
 // The ds_list builtins: each validates its list, converts its arguments and calls one list operation.
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"

@@ -3,11 +3,10 @@
 
 #include <cstring>
 
-#include "core/crc32.h"
+#include "core/digest.h"
 #include "core/memory_manager.h"
 #include "data/ds_nested.h"
-#include "core/value_convert.h"
-#include "core/value_compare.h"
+#include "core/rvalue.h"
 #include "script/runtime_error.h"
 
 uint32_t DsMap_HashKey(const RValue* key)

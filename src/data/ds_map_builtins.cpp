@@ -1,6 +1,5 @@
 // The ds_map builtins; each holds the DsMutex for its whole run.
-#include "core/argument_getters.h"
-#include "core/array_access.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "data/ds_builtin_results.h"

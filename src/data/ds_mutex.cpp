@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "core/mutex.h"
+#include "core/thread.h"
 
 static Mutex* DsMutex_Get()
 {

@@ -2,7 +2,7 @@
 #include "data/ds_nested.h"
 
 #include "core/memory_manager.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "data/ds_native.h"
 
 // Guarded by the DsMutex.

@@ -1,7 +1,7 @@
 // CDS_Priority: adding, finding, changing and removing entries by value and by priority.
 #include "data/ds_priority.h"
 
-#include "core/value_compare.h"
+#include "core/rvalue.h"
 
 CDS_Priority::~CDS_Priority()
 {

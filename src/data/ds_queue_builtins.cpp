@@ -1,5 +1,5 @@
 // The ds_queue builtins.
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "data/ds_builtin_results.h"

@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 
 void FileFind_AddName(FileFindList* list, const char* name)
 {

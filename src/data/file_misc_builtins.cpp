@@ -1,8 +1,8 @@
 // The zip, CSV, command-line and environment builtins of the file family.
-#include "core/argument_getters.h"
-#include "core/launch_options.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/run_state.h"
+#include "core/text.h"
 #include "data/csv_reader.h"
 #include "data/file_builtins.h"
 #include "data/run_unzip.h"

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/file_builtins.h"
 #include "os/load_save.h"
 #include "script/runtime_error.h"

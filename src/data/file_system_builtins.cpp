@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "data/file_builtins.h"

@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
-#include "core/value_convert.h"
-#include "core/value_text.h"
+#include "core/rvalue.h"
+#include "core/text.h"
 #include "data/data_setup.h"
 #include "data/file_builtins.h"
 #include "data/load_save_file.h"

@@ -2,7 +2,7 @@
 // Most compute in single precision, and their last digits are part of what scripts see.
 #include <cmath>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "data/builtin_result.h"
 #include "data/math_builtins.h"
 

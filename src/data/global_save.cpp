@@ -2,8 +2,7 @@
 #include "data/buffer_fields.h"
 
 #include "core/memory_manager.h"
-#include "core/object_base.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
 #include "script/code_variable.h"

@@ -2,7 +2,7 @@
 #include "data/grid_cell_text.h"
 
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/ds_grid.h"
 
 void Support_GridSetCellText(CDS_Grid* grid, int32_t column, int32_t row, const char* text)

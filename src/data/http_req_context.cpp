@@ -6,8 +6,8 @@
 #include <new>
 
 #include "core/memory_manager.h"
-#include "core/mutex.h"
-#include "core/string_record.h"
+#include "core/text.h"
+#include "core/thread.h"
 #include "data/async_post.h"
 #include "data/ds_map.h"
 #include "data/ds_native.h"

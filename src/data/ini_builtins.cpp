@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
-#include "core/value_text.h"
+#include "core/text.h"
 #include "data/builtin_result.h"
 #include "data/file_builtins.h"
 #include "data/ini_file.h"

@@ -6,7 +6,7 @@
 
 #include "core/hash_map.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "os/load_save.h"
 
 static char* Ini_CopyRange(const char* start, int64_t length)

@@ -5,10 +5,9 @@
 
 #include <json-c/json.h>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 #include "data/ds_native.h"
 #include "data/json_builtins.h"
 #include "data/json_convert.h"

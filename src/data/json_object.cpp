@@ -6,12 +6,11 @@
 
 #include <json-c/json.h>
 
-#include "core/array_access.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/data_setup.h"
 #include "data/json_convert.h"
 #include "object/js_call.h"

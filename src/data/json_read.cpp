@@ -7,10 +7,8 @@
 #include <json-c/json.h>
 
 #include "core/memory_manager.h"
-#include "core/method_value.h"
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/struct_prototype.h"
 #include "data/ds_container.h"
 #include "data/ds_list.h"
 #include "data/ds_map.h"

@@ -5,13 +5,10 @@
 
 #include <json-c/json.h>
 
-#include "core/function_object.h"
 #include "core/memory_manager.h"
-#include "core/object_base.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
-#include "core/value_text.h"
+#include "core/text.h"
 #include "data/ds_container.h"
 #include "data/ds_list.h"
 #include "data/ds_map.h"

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/buffer.h"
 #include "os/load_save.h"
 

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/string_record.h"
-#include "core/utf8.h"
+#include "core/text.h"
 
 void MathResult_String(RValue& result, const char* text)
 {

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/argument_getters.h"
-#include "core/comparison_epsilon.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
-#include "core/random.h"
+#include "core/numbers.h"
+#include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "data/math_builtins.h"
 #include "script/runtime_error.h"

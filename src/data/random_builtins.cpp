@@ -1,8 +1,8 @@
 // Random builtins over the process-wide WELL512a stream: uniform reals, inclusive integer ranges, seeds.
 #include <cstdint>
 
-#include "core/argument_getters.h"
-#include "core/random.h"
+#include "core/builtin_record.h"
+#include "core/numbers.h"
 #include "data/builtin_result.h"
 #include "data/math_builtins.h"
 #include "os/timing.h"

@@ -1,8 +1,8 @@
 // Secure map files and buffers: the machine header, then the Base64 of the map's JSON text and its NUL.
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/base64.h"
+#include "core/builtin_record.h"
+#include "core/digest.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/digest.h"
 #include "core/memory_manager.h"
-#include "core/sha1.h"
 #include "os/os_services.h"
 
 static void SecureHeader_Digest(const char* text, uint32_t words[5])

@@ -5,8 +5,8 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include "core/argument_getters.h"
-#include "core/utf8.h"
+#include "core/builtin_record.h"
+#include "core/text.h"
 #include "data/builtin_result.h"
 #include "data/math_builtins.h"
 

@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "core/support.h"
-#include "core/utf8.h"
+#include "core/text.h"
 #include "data/builtin_result.h"
 #include "data/math_builtins.h"
 #include "script/runtime_error.h"

@@ -1,11 +1,9 @@
 // String builtins that measure, search, count and cut text by character positions counted from 1.
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
-#include "core/one_byte_strings.h"
-#include "core/string_record.h"
-#include "core/utf8.h"
+#include "core/text.h"
 #include "data/builtin_result.h"
 #include "data/math_builtins.h"
 

@@ -2,13 +2,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/function_object.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
-#include "core/utf8.h"
-#include "core/value_convert.h"
-#include "core/value_text.h"
+#include "core/object_model.h"
+#include "core/rvalue.h"
+#include "core/text.h"
 #include "data/builtin_result.h"
 #include "data/math_builtins.h"
 #include "script/code_variable.h"

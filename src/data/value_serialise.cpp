@@ -1,10 +1,8 @@
 // Value serialisation for saved games and saved variables.
 #include "data/buffer_fields.h"
 
-#include "core/array.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 #include "data/buffer.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // weak_ref_create, weak_ref_alive and weak_ref_any_alive over CWeakRef.
-#include "core/argument_getters.h"
-#include "core/weak_ref.h"
+#include "core/builtin_record.h"
+#include "core/object_model.h"
 #include "data/builtin_result.h"
 #include "data/math_builtins.h"
 #include "script/runtime_error.h"

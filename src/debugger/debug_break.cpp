@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "os/timing.h"
 #include "script/code_unit.h"
 #include "debugger/debug_link.h"

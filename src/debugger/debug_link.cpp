@@ -6,7 +6,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
 #include "net/socket_table.h"
 #include "net/zy_server.h"

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/debug_messages.h"
 #include "core/debugger_link.h"
 
 class zyServer;

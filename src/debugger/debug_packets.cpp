@@ -8,11 +8,10 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/mutex.h"
-#include "core/run_switches.h"
+#include "core/thread.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
 #include "core/size_class_pools.h"
-#include "core/thread.h"
 #include "data/buffer.h"
 #include "net/zy_server.h"
 #include "net/zy_socket.h"

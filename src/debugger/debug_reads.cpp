@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "core/array.h"
+#include "core/rvalue.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/object_base.h"
-#include "core/string_record.h"
+#include "core/object_model.h"
+#include "core/text.h"
 #include "data/buffer.h"
 #include "data/ds_containers.h"
 #include "data/ds_native.h"

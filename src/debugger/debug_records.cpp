@@ -3,13 +3,11 @@
 
 #include <cstring>
 
-#include "core/array_access.h"
+#include "core/rvalue.h"
 #include "core/memory_manager.h"
-#include "core/object_base.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/run_state.h"
-#include "core/run_switches.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/buffer.h"
 #include "data/ds_native.h"
 #include "gpu/batch.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/run_state.h"
 #include "core/rvalue.h"
 #include "core/support.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/argument_getters.h"
-#include "core/colour.h"
+#include "core/builtin_record.h"
+#include "core/numbers.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "draw/draw_shapes.h"

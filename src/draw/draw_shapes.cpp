@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/colour.h"
+#include "core/numbers.h"
 #include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"

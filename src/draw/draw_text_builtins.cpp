@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/value_text.h"
+#include "core/text.h"
 #include "draw/sprite_draw.h"
 #include "draw/text_draw.h"
 #include "draw/text_layout.h"

@@ -1,9 +1,9 @@
 // The font builtins of the resource family.
 #include "draw/font_builtins.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/builtin_result.h"
 #include "draw/font.h"
 #include "script/runtime_error.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "draw/embedded_data.h"
 #include "draw/font.h"
 #include "gpu/batch.h"

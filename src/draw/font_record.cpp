@@ -5,8 +5,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "core/float_int.h"
 #include "core/memory_manager.h"
+#include "core/numbers.h"
 #include "data/stream.h"
 #include "draw/font.h"
 #include "gpu/batch.h"

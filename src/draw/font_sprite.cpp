@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/utf8.h"
+#include "core/text.h"
 #include "draw/font.h"
 #include "draw/sprite_record.h"
 #include "gpu/batch.h"

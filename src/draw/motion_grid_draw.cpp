@@ -1,7 +1,7 @@
 // mp_grid_draw: a motion grid's cells as rectangle outlines, blocked cells red and free cells green.
 #include "draw/motion_grid_draw.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "draw/draw_setup.h"
 #include "draw/draw_shapes.h"

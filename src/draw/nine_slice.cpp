@@ -10,7 +10,6 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/support.h"
-#include "core/value_convert.h"
 #include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "gpu/texture_page.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/object_base.h"
+#include "core/object_model.h"
 
 class CSprite;
 

@@ -2,7 +2,7 @@
 #include "draw/platform_font.h"
 
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 
 void* TFont::operator new(size_t size)
 {

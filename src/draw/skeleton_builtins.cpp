@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/array_access.h"
-#include "core/console.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/console.h"
+#include "core/text.h"
 #include "core/support.h"
 #include "data/ds_native.h"
 #include "sprite/sprite_table.h"

@@ -3,10 +3,10 @@
 #include "draw/sprite_builtins.h"
 
 #include "anim/sequence.h"
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "draw/sprite_masks.h"
 #include "draw/sprite_record.h"
 #include "draw/sprite_runtime.h"

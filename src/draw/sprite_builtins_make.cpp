@@ -2,7 +2,7 @@
 // pick theirs by the count they are called with.
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"

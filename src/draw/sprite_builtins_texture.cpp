@@ -1,8 +1,7 @@
 // The sprite builtins that prefetch and flush the textures behind sprites, and the nine-slice builtins.
-#include "core/argument_getters.h"
-#include "core/array.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "draw/nine_slice.h"

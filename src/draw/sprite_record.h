@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "sprite/sprite.h"
 
 // Back to the initial state; the rotated-box and vector flags, speed and speed type are kept.

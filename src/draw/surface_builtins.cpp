@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "data/builtin_result.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
@@ -15,7 +15,7 @@
 #include "gpu/camera.h"
 #include "platform/window.h"
 #include "room_record/room.h"
-#include "core/debug_messages.h"
+#include "core/debugger_link.h"
 #include "script/runtime_error.h"
 
 namespace {

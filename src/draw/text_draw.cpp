@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/colour.h"
+#include "core/numbers.h"
 #include "draw/font.h"
 #include "draw/text_layout.h"
 #include "gpu/batch.h"

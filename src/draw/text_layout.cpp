@@ -6,7 +6,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/support.h"
-#include "core/utf8.h"
+#include "core/text.h"
 #include "draw/font.h"
 #include "draw/text_draw.h"
 #include "script/script.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "core/support.h"
 #include "data/builtin_result.h"

@@ -9,7 +9,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/async_post.h"
 #include "data/ds_native.h"
 #include "extension/extension_native_call.h"

@@ -6,10 +6,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "core/launch_options.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
-#include "core/value_convert.h"
+#include "core/text.h"
 #include "extension/extension_native.h"
 
 // One slot more than the most arguments a function may take.

@@ -3,7 +3,6 @@
 
 #include "core/run_state.h"
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 #include "extension/extension_native.h"
 #include "extension/extension_setup.h"
 #include "script/builtin_table.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // GameData_NewFormat and GameData_ScriptObjects, which the ground floor reads too.
-#include "core/run_switches.h"
+#include "core/run_state.h"
 
 struct IniFile;
 

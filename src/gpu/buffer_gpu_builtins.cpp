@@ -1,6 +1,6 @@
 // The byte-buffer operations and builtins that reach into graphics: surface pixels in and out of a
 // buffer, and vertex-buffer bytes copied into one; and their rows.
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "gpu/batch.h"
 

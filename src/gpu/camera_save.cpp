@@ -1,7 +1,7 @@
 // The saved-game camera block: every camera with its matrices, rectangle, following rules and script indices.
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "data/buffer.h"
 #include "gpu/camera.h"

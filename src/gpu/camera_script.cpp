@@ -1,9 +1,9 @@
 // Camera scripts: storing script references, running them, and the proxy that keeps method scripts alive.
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/function_object.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
+#include "core/object_model.h"
 #include "format/game_header.h"
 #include "gpu/camera.h"
 #include "instance/instance.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/colour.h"
+#include "core/numbers.h"
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 

@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/array.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
 #include "core/support.h"
+#include "core/text.h"
 #include "data/ds_containers.h"
 #include "data/ds_native.h"
 #include "gpu/graphics.h"

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "core/support.h"
 #include "gpu/batch.h"
 #include "gpu/texture_page.h"
@@ -14,7 +14,7 @@
 #include "gpu/lights.h"
 #include "gpu/camera.h"
 #include "script/builtin_table.h"
-#include "core/debug_messages.h"
+#include "core/debugger_link.h"
 #include "script/runtime_error.h"
 
 MatrixStack g_MatrixStack;

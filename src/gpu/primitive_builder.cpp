@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/colour.h"
+#include "core/builtin_record.h"
+#include "core/numbers.h"
 #include "core/rvalue.h"
 #include "gpu/texture_page.h"
 #include "script/runtime_error.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/colour.h"
+#include "core/numbers.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"

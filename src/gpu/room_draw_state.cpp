@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/float_int.h"
-#include "core/comparison_epsilon.h"
+#include "core/numbers.h"
+#include "core/rvalue.h"
 #include "gpu/graphics.h"
 #include "core/run_state.h"
 #include "gpu/window_size.h"

@@ -1,10 +1,8 @@
 // Script matrices: arrays of 16 numbers read into and made from Matrix values.
 #include "gpu/camera.h"
 
-#include "core/array.h"
 #include "core/rvalue.h"
 #include "core/support.h"
-#include "core/value_convert.h"
 
 RefDynamicArrayOfRValue* ScriptMatrix_Array(const RValue* value)
 {

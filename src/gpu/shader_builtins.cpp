@@ -2,11 +2,10 @@
 // texture stages.
 #include "gpu/shader_builtins.h"
 
-#include "core/argument_getters.h"
-#include "core/array.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "gpu/batch.h"
 #include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"

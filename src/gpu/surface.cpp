@@ -5,7 +5,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "gpu/batch.h"
 #include "gpu/camera.h"
 #include "gpu/gl_api.h"

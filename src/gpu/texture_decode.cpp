@@ -8,7 +8,6 @@
 #include <new>
 
 #include "core/memory_manager.h"
-#include "core/mutex.h"
 #include "core/thread.h"
 #include "gpu/gpu_setup.h"
 #include "gpu/image.h"

@@ -1,7 +1,6 @@
 // The texture-page and texture-group builtins.
 
-#include "core/argument_getters.h"
-#include "core/array.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "gpu/graphics.h"
 #include "gpu/lights.h"
 

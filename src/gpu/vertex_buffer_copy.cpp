@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "data/buffer.h"
 #include "gpu/vertex_buffer.h"

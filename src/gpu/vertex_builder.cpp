@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/rvalue.h"
 #include "gpu/gpu_setup.h"

@@ -7,7 +7,7 @@
 #include "gpu/gl_api.h"
 #include "gpu/gpu_setup.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "gpu/batch.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "gpu/graphics.h"
 #include "gpu/window_size.h"
 #include "room_record/room.h"

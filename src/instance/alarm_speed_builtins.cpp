@@ -2,7 +2,7 @@
 // their rows.
 #include <cmath>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "instance/alarm_speed_builtins.h"

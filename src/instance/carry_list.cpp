@@ -2,7 +2,7 @@
 #include "instance/carry_list.h"
 
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "instance/instance.h"
 
 static CInstance** s_instances;

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "core/argument_getters.h"
-#include "core/object_base.h"
+#include "core/builtin_record.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "data/ds_native.h"

@@ -4,14 +4,11 @@
 
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/function_object.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/object_base.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/script_ref.h"
 #include "instance/instance_iterator.h"
 #include "instance/method_call.h"
 #include "object/js_call.h"

@@ -1,6 +1,6 @@
 // Events run by hand from scripts: the parent's handler, any event of self, user events, another object's
 // handler; and their rows.
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "instance/event_builtins.h"
 #include "instance/object_table.h"
 #include "script/event.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "instance/game_builtins.h"
 #include "os/timing.h"

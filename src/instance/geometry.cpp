@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "instance/game_builtins.h"
 

@@ -6,8 +6,8 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/property_map.h"
-#include "core/run_switches.h"
+#include "core/object_model.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
 #include "instance/collision_queue.h"
 #include "instance/collision_tree.h"
@@ -18,7 +18,6 @@
 #include "room_record/room.h"
 #include "instance/pending_instances.h"
 #include "instance/record_pool.h"
-#include "core/run_state.h"
 #include "script/code_variable.h"
 #include "instance/skeleton_state.h"
 

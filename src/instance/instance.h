@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/object_base.h"
-#include "core/target_list.h"
+#include "core/object_model.h"
+#include "core/run_state.h"
 #include "instance/oriented_box.h"
 
 class CObject;

@@ -1,8 +1,8 @@
 // Activation and deactivation by all, target and region, and their builtins.
 #include "instance/instance_activation.h"
 
-#include "core/argument_getters.h"
-#include "core/object_base.h"
+#include "core/builtin_record.h"
+#include "core/object_model.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/instance_iterator.h"

@@ -4,7 +4,7 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "instance/collision_queue.h"
 #include "instance/collision_tree.h"

@@ -4,7 +4,7 @@
 #include "instance/instance.h"
 #include "instance/object_table.h"
 #include "core/console.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "sprite/sprite_table.h"
 #include "script/code_variable.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "instance/collision_queue.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"

@@ -3,8 +3,8 @@
 #include "instance/layer_placement.h"
 
 #include "core/console.h"
-#include "core/float_int.h"
-#include "core/run_switches.h"
+#include "core/numbers.h"
+#include "core/run_state.h"
 #include "instance/instance.h"
 #include "room_record/room.h"
 

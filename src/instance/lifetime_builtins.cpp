@@ -1,7 +1,7 @@
 // Creating, copying, destroying and changing instances from scripts.
 #include "instance/lifetime_builtins.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"

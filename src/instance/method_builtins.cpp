@@ -1,11 +1,9 @@
 // method, method_get_index and method_get_self: binding scripts and builtins to a self as method values,
 // and their rows.
-#include "core/argument_getters.h"
-#include "core/function_object.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
-#include "core/method_value.h"
-#include "core/script_ref.h"
-#include "core/value_convert.h"
+#include "core/object_model.h"
+#include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "instance/instance_iterator.h"
 #include "instance/method_builtins.h"

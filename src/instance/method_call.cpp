@@ -3,11 +3,8 @@
 #include "instance/method_call.h"
 
 #include "core/memory_manager.h"
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/script_ref.h"
-#include "core/function_object.h"
-#include "core/value_convert.h"
 #include "instance/method_builtins.h"
 #include "script/builtin_table.h"
 #include "script/script.h"

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "core/argument_getters.h"
-#include "core/random.h"
+#include "core/builtin_record.h"
+#include "core/numbers.h"
 #include "core/rvalue.h"
 #include "sprite/sprite_table.h"
 #include "instance/instance.h"

@@ -1,7 +1,7 @@
 // The mp_grid_* builtins.
 #include "instance/game_builtins.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
 #include "instance/motion_grid.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "instance/object_table.h"
 #include "script/event.h"
 

@@ -1,7 +1,7 @@
 // The object builtins: they change object records only; existing instances keep their own values.
 #include "instance/object_builtins.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"

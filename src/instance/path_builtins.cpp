@@ -1,7 +1,7 @@
 // The path builtins: each finds its path by index and calls one path operation.
 #include "instance/path_builtins.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "instance/path_table.h"

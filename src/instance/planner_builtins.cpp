@@ -1,7 +1,7 @@
 // The mp_linear_* and mp_potential_* builtins. A caller that is not an instance is left alone.
 #include "instance/game_builtins.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "instance/instance.h"
 #include "instance/motion_planner.h"
 #include "instance/path_table.h"

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "core/console.h"
-#include "core/function_object.h"
 #include "core/gc.h"
-#include "core/value_convert.h"
+#include "core/object_model.h"
+#include "core/rvalue.h"
 #include "instance/method_call.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"

@@ -3,13 +3,9 @@
 
 #include <cstring>
 
-#include "core/array.h"
-#include "core/array_access.h"
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/instance_iterator.h"

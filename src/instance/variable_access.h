@@ -2,8 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/array_access.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "script/builtin_variable.h"
 

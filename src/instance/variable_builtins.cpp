@@ -1,13 +1,11 @@
 // Variables reached by name at run time: globals, the variables of instances and the properties of
 // structs; and their rows.
-#include "core/argument_getters.h"
-#include "core/array.h"
-#include "core/array_access.h"
+#include "core/builtin_record.h"
+#include "core/rvalue.h"
 #include "core/gc.h"
 #include "core/hash_map.h"
-#include "core/property_map.h"
-#include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/object_model.h"
+#include "core/text.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
 #include "instance/variable_builtins.h"

@@ -2,9 +2,8 @@
 #include "instance/with_iterator.h"
 
 #include "core/memory_manager.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
-#include "core/target_list.h"
-#include "core/value_convert.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"

@@ -9,7 +9,6 @@
 #include "mixer/alu.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/mutex.h"
 #include "core/thread.h"
 
 ALCdevice_struct::ALCdevice_struct()

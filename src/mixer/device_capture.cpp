@@ -3,7 +3,6 @@
 
 #include "mixer/system_al.h"
 #include "core/memory_manager.h"
-#include "core/ring_buffer.h"
 #include "core/thread.h"
 
 enum : int { CAPTURE_BLOCK_SAMPLES = 1024 };

@@ -3,7 +3,7 @@
 
 #include "mixer/mixer_state.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 
 static const char s_defaultName[] = "test";
 

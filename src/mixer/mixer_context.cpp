@@ -4,7 +4,6 @@
 
 #include "mixer/mixer_state.h"
 #include "core/memory_manager.h"
-#include "core/mutex.h"
 #include "core/thread.h"
 #include "os/timing.h"
 

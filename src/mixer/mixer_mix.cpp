@@ -7,7 +7,7 @@
 #include "mixer/mixer_sample.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/mutex.h"
+#include "core/thread.h"
 
 // The scratch blocks grow to the largest block asked for and are kept for the process.
 struct MixScratch {

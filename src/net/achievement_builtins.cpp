@@ -7,7 +7,7 @@
 #include "net/achievement_cache.h"
 #include "net/cloud_callback.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/memory_manager.h"
-#include "core/mutex.h"
+#include "core/thread.h"
 #include "os/load_save.h"
 #include "platform/platform_hooks.h"
 

@@ -3,9 +3,8 @@
 
 #include <cstdarg>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
-#include "core/raise_error.h"
 
 int64_t Builtin_GetInt64(const RValue* args, int index)
 {

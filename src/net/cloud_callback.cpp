@@ -8,7 +8,6 @@
 #include "core/memory_manager.h"
 #include "data/async_post.h"
 #include "data/ds_native.h"
-#include "data/async_post.h"
 
 // A terminated copy of length bytes (none: the empty text).
 static char* Cloud_Text(const char* from, int64_t length)

@@ -2,7 +2,7 @@
 #include "net/extension_stubs.h"
 
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "script/builtin_table.h"
 
 // Every native call of an extension lands here; the arguments are never read.

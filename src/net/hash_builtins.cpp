@@ -5,14 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/base64.h"
-#include "core/md5.h"
+#include "core/builtin_record.h"
+#include "core/digest.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/sha1.h"
-#include "core/string_record.h"
-#include "core/utf8.h"
+#include "core/text.h"
 #include "data/buffer.h"
 #include "data/load_save_file.h"
 #include "os/load_save.h"

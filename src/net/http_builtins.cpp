@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
-#include "core/value_text.h"
+#include "core/text.h"
 #include "data/async_post.h"
 #include "data/buffer.h"
 #include "data/builtin_result.h"

@@ -1,9 +1,9 @@
 // The seventeen network builtins over the socket table, and their registration.
 #include <sys/socket.h>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/buffer.h"
 #include "data/builtin_result.h"
 #include "net/net_handshake.h"

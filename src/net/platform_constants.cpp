@@ -2,7 +2,7 @@
 // both tables these values are the ones scripts see.
 #include "net/net_setup.h"
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "os/os_services.h"
 #include "script/code_constant.h"
 

@@ -1,7 +1,7 @@
 // The platform services' turn in each step: the pause event, and the analytics and pause builtins.
 #include "net/platform_step.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/debugger_link.h"
 #include "core/memory_manager.h"

@@ -5,11 +5,11 @@
 #include "net/net_setup.h"
 #include "net/platform_stubs.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/builtin_result.h"
 #include "platform/platform_hooks.h"
 #include "script/builtin_table.h"

@@ -7,9 +7,9 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/mutex.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
+#include "core/thread.h"
 #include "data/builtin_result.h"
 #include "script/builtin_table.h"
 

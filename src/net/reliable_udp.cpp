@@ -7,7 +7,7 @@
 #include <strings.h>
 
 #include "core/console.h"
-#include "core/crc32.h"
+#include "core/digest.h"
 #include "core/memory_manager.h"
 #include "net/net_signatures.h"
 #include "net/socket_table.h"

@@ -6,9 +6,9 @@
 #include <new>
 
 #include "core/memory_manager.h"
-#include "core/mutex.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
+#include "core/thread.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
 #include "script/script.h"

@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "net/builtin_arguments.h"
 #include "os/load_save.h"
 #include "os/os_services.h"

@@ -8,10 +8,10 @@
 #include <sys/random.h>
 #include <sys/socket.h>
 
-#include "core/base64.h"
 #include "core/console.h"
-#include "core/launch_options.h"
+#include "core/digest.h"
 #include "core/memory_manager.h"
+#include "core/run_state.h"
 #include "net/net_signatures.h"
 #include "net/socket_table.h"
 #include "net/zy_socket.h"

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "core/console.h"
-#include "core/launch_options.h"
 #include "core/memory_manager.h"
+#include "core/run_state.h"
 #include "data/buffer.h"
 #include "net/net_signatures.h"
 #include "net/reliable_udp.h"

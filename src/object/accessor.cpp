@@ -1,14 +1,10 @@
 // Calling the halves of an accessor pair.
 #include "object/js_get_put.h"
 
-#include "core/function_object.h"
+#include "core/object_model.h"
 #include "object/js_call.h"
 #include "core/gc.h"
-#include "core/method_value.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
 #include "core/rvalue.h"
-#include "core/well_known_objects.h"
 
 ZyObjectBase* JS_NewAccessorPair()
 {

@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
+#include "core/builtin_record.h"
+#include "core/object_model.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"
 #include "object/js_get_put.h"

@@ -3,12 +3,9 @@
 
 #include <cstring>
 
-#include "core/array.h"
 #include "core/console.h"
-#include "core/function_object.h"
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "object/js_call.h"
 

@@ -1,14 +1,9 @@
 // Global variables and the scope chain: reads, writes, deletion and the fallback to builtin functions.
 #include "object/global_variables.h"
 
-#include "core/array.h"
-#include "core/array_access.h"
-#include "core/gc.h"
-#include "core/object_base.h"
-#include "core/property_map.h"
 #include "core/rvalue.h"
-#include "core/method_value.h"
-#include "core/script_ref.h"
+#include "core/gc.h"
+#include "core/object_model.h"
 #include "object/js_get_put.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"

@@ -1,9 +1,8 @@
 // Array.prototype every, some, forEach, map, filter, reduce and reduceRight.
 #include "object/js_array_methods.h"
 
-#include "core/function_object.h"
 #include "core/gc.h"
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "object/array_method_support.h"
 #include "object/js_call.h"

@@ -2,8 +2,7 @@
 #include "object/js_array_methods.h"
 
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/script_ref.h"
+#include "core/object_model.h"
 #include "object/js_call.h"
 
 // The prototype set-up's table of the methods with their "length".

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "object/array_method_support.h"
 #include "object/js_exception.h"

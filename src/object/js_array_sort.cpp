@@ -3,14 +3,12 @@
 
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/array_access.h"
-#include "core/function_object.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/number_convert.h"
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
+#include "core/text.h"
 #include "object/array_method_support.h"
 #include "object/js_call.h"
 #include "object/js_compare.h"

@@ -3,12 +3,10 @@
 
 #include <cstdio>
 
-#include "core/function_object.h"
 #include "core/gc.h"
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
-#include "core/value_text.h"
+#include "core/text.h"
 #include "object/array_method_support.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"

@@ -6,12 +6,8 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/method_value.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/well_known_objects.h"
 #include "object/js_default_value.h"
 #include "object/js_exception.h"
 #include "object/js_object.h"

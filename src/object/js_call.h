@@ -4,10 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/function_object.h"
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/script_ref.h"
+#include "core/object_model.h"
 #include "object/js_exception.h"
 
 class CInstance;

@@ -4,10 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/number_convert.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
-#include "core/value_convert.h"
+#include "core/text.h"
 #include "object/js_convert.h"
 #include "object/js_utf8.h"
 #include "script/runtime_error.h"

@@ -1,13 +1,10 @@
 // Static copying and the instance test entry of the script-object runtime.
 #include "object/js_construct.h"
 
-#include "core/argument_getters.h"
-#include "core/function_object.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/script_ref.h"
 #include "object/js_convert.h"
 #include "script/builtin_table.h"
 #include "script/code_unit.h"

@@ -4,13 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/function_object.h"
+#include "core/object_model.h"
 #include "core/gc.h"
-#include "core/number_convert.h"
-#include "core/number_text.h"
-#include "core/object_base.h"
+#include "core/text.h"
 #include "core/rvalue.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "object/js_default_value.h"
 #include "object/js_error.h"
 #include "object/js_exception.h"

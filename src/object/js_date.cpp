@@ -7,16 +7,12 @@
 #include <ctime>
 #include <string_view>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/number_convert.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/script_ref.h"
-#include "core/string_record.h"
-#include "core/value_text.h"
+#include "core/text.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"

@@ -4,10 +4,8 @@
 
 #include <cstring>
 
-#include "core/function_object.h"
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "object/js_convert.h"
 #include "object/js_get_put.h"

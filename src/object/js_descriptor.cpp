@@ -1,10 +1,8 @@
 // Property descriptors: descriptor cells from descriptor objects and back.
 #include "object/js_descriptor.h"
 
-#include "core/function_object.h"
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "object/js_convert.h"
 #include "object/js_get_put.h"

@@ -3,14 +3,10 @@
 
 #include <cstring>
 
-#include "core/array_access.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 #include "object/js_exception.h"
 
 static void Elements_SetKind(ZyObjectBase* store, uint32_t from, uint32_t to, uint32_t kind)

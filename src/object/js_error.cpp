@@ -4,16 +4,11 @@
 
 #include <cstring>
 
-#include "core/function_object.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/object_base.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/script_ref.h"
-#include "core/string_record.h"
-#include "core/value_text.h"
-#include "core/well_known_objects.h"
+#include "core/text.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"
 #include "object/js_get_put.h"

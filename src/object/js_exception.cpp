@@ -4,14 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/function_object.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
-#include "core/property_map.h"
-#include "core/value_convert.h"
-#include "core/value_text.h"
+#include "core/object_model.h"
+#include "core/rvalue.h"
+#include "core/text.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
 #include "object/js_error.h"

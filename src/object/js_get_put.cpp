@@ -4,9 +4,7 @@
 #include <cstring>
 
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"

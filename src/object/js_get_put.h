@@ -4,11 +4,8 @@
 #include <cstdint>
 
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/script_ref.h"
 #include "script/builtin_variable.h"
 
 class CInstance;

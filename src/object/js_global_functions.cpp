@@ -9,9 +9,8 @@
 #include <cstring>
 #include <locale.h>
 
-#include "core/number_convert.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "object/js_convert.h"
 
 static void Global_SetReal(RValue& result, double x)

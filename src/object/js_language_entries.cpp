@@ -4,20 +4,12 @@
 
 #include <cstdio>
 
-#include "core/array.h"
-#include "core/array_access.h"
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/method_value.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/script_ref.h"
-#include "core/value_convert.h"
-#include "core/value_text.h"
-#include "core/well_known_objects.h"
+#include "core/text.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"

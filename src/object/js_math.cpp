@@ -5,12 +5,10 @@
 #include <cstdint>
 
 #include "core/gc.h"
-#include "core/number_convert.h"
-#include "core/object_base.h"
-#include "core/random.h"
+#include "core/numbers.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/script_ref.h"
-#include "core/well_known_objects.h"
+#include "core/text.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
 #include "object/js_object.h"

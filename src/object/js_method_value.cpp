@@ -2,7 +2,7 @@
 #include "object/js_call.h"
 
 #include "core/builtin_record.h"
-#include "core/function_object.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "script/builtin_table.h"
 #include "script/script.h"

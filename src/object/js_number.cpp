@@ -6,11 +6,9 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/number_convert.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"
 

@@ -1,10 +1,8 @@
 // Plain objects of the script-object runtime.
 #include "object/js_object.h"
 
-#include "core/object_base.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/well_known_objects.h"
 #include "object/js_default_value.h"
 
 void JS_MakePlainObject(ZyObjectBase* object)

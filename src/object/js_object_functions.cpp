@@ -5,12 +5,9 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "core/function_object.h"
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/well_known_objects.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"
 #include "object/js_descriptor.h"

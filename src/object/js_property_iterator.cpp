@@ -7,11 +7,9 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "object/js_convert.h"
 #include "script/code_variable.h"
 #include "script/runtime_error.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "core/script_ref.h"
+#include "core/object_model.h"
 
 #include "object/js_construct.h"
 #include "object/js_exception.h"

@@ -8,14 +8,10 @@
 #include <limits>
 
 #include "core/builtin_record.h"
-#include "core/function_object.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/object_base.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/script_ref.h"
-#include "core/well_known_objects.h"
 #include "object/js_array_methods.h"
 #include "object/js_call.h"
 #include "object/js_date.h"

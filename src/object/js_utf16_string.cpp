@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/string_record.h"
-#include "core/utf8.h"
+#include "core/text.h"
 #include "object/js_utf8.h"
 
 C_UTF16String::C_UTF16String(const char* text) : data(nullptr), length(0), characters(nullptr)

@@ -2,13 +2,10 @@
 #include "object/js_wrapper.h"
 
 #include "core/gc.h"
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/number_convert.h"
-#include "core/value_convert.h"
+#include "core/text.h"
 #include "object/js_convert.h"
-#include "core/property_map.h"
-#include "core/well_known_objects.h"
 #include "object/js_object.h"
 
 ZyObjectBase* g_JSNumberPrototype;

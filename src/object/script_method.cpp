@@ -2,12 +2,8 @@
 #include "object/js_call.h"
 
 #include "core/gc.h"
-#include "core/method_value.h"
-#include "core/property_hooks.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/script_ref.h"
-#include "core/well_known_objects.h"
 #include "script/code_unit.h"
 #include "script/script.h"
 

@@ -2,7 +2,7 @@
 #include "os/load_save.h"
 
 #include "core/memory_manager.h"
-#include "core/utf8.h"
+#include "core/text.h"
 
 AllowedPath* g_AllowedPaths;
 

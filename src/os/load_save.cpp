@@ -15,7 +15,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/support.h"
-#include "core/utf8.h"
+#include "core/text.h"
 
 static char s_bundlePrefix[LOADSAVE_PATH_SIZE] = "assets/";
 

@@ -12,7 +12,7 @@
 #include <initializer_list>
 
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 
 static char s_language[3] = "en";
 static char s_machineIdFirst[1024] = "/etc/machine-id";

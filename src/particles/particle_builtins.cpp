@@ -1,7 +1,7 @@
 // The particle and effect builtins and their registration.
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "particles/particle_effects.h"
 #include "particles/particle_system.h"
 #include "room/layer_manager.h"

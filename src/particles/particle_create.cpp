@@ -1,10 +1,9 @@
 // Particles: birth from a type with its random draws, the colour rule, and appending to a system.
 #include <cmath>
 
-#include "core/colour.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/random.h"
+#include "core/numbers.h"
 #include "particles/particle_internal.h"
 
 float Particle_Pick(float min, float max)

@@ -3,10 +3,9 @@
 
 #include <cmath>
 
-#include "core/argument_getters.h"
-#include "core/random.h"
+#include "core/builtin_record.h"
+#include "core/numbers.h"
 #include "core/run_state.h"
-#include "core/run_switches.h"
 #include "os/timing.h"
 #include "particles/particle_system.h"
 #include "particles/particles_setup.h"

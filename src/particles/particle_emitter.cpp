@@ -3,7 +3,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/random.h"
+#include "core/numbers.h"
 #include "particles/particle_internal.h"
 
 int32_t g_ParticleEmitterCount;

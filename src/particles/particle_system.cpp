@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "particles/particle_internal.h"
 #include "particles/particle_shapes.h"
 #include "particles/particles_setup.h"

@@ -1,7 +1,7 @@
 // The particle update: ageing with step and death particles, motion, look, and the emitters' streams.
 #include <cmath>
 
-#include "core/random.h"
+#include "core/numbers.h"
 #include "particles/particle_internal.h"
 #include "particles/particles_setup.h"
 #include "script/profiler.h"

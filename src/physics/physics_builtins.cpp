@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/argument_getters.h"
-#include "core/run_switches.h"
+#include "core/builtin_record.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"

@@ -3,7 +3,7 @@
 
 #include <box2d/box2d.h>
 
-#include "core/colour.h"
+#include "core/numbers.h"
 #include "draw/draw_shapes.h"
 #include "gpu/batch.h"
 #include "physics_world/physics_world.h"

@@ -2,7 +2,7 @@
 // made, driven, read, changed or deleted through the room's world.
 #include <cstdio>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"

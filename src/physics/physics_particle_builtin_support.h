@@ -1,7 +1,7 @@
 // What the soft-body particle builtin files share: the world check with its message and the buffer
 // argument.
 #pragma once
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "data/buffer.h"
 #include "physics/physics_builtin_support.h"
 #include "script/runtime_error.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "physics_world/physics_assert.h"
 #include "physics_world/physics_fixture.h"
 #include "physics_world/physics_object.h"

@@ -5,13 +5,11 @@
 #include <cstdlib>
 
 #include "core/console.h"
-#include "core/debug_messages.h"
 #include "core/debugger_link.h"
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
-#include "core/string_record.h"
+#include "core/run_state.h"
 #include "core/support.h"
-#include "core/value_text.h"
+#include "core/text.h"
 #include "data/builtin_result.h"
 #include "format/game_header.h"
 #include "platform/input_query.h"

@@ -1,11 +1,11 @@
 // The gamepad builtins: pads, their values, thresholds, mappings and the hardware mapping database.
 #include "platform/platform_setup.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/builtin_result.h"
 #include "platform/gamepad.h"
 #include "platform/gamepad_database.h"

@@ -11,7 +11,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "os/os_services.h"
 
 static const char* const GAMEPAD_SLOT_NAMES[GAMEPAD_SLOT_COUNT] = {

@@ -7,7 +7,6 @@
 
 #include "core/memory_manager.h"
 #include "core/run_state.h"
-#include "core/run_switches.h"
 #include "data/ds_native.h"
 #include "gpu/camera.h"
 #include "instance/event_lists.h"

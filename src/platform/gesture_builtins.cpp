@@ -1,5 +1,5 @@
 // The gesture setting builtins.
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "platform/gesture.h"

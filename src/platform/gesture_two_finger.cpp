@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "core/float_int.h"
+#include "core/numbers.h"
 #include "data/ds_native.h"
 #include "gpu/camera.h"
 #include "platform/gesture_internal.h"

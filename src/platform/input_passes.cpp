@@ -2,7 +2,6 @@
 #include "platform/input_passes.h"
 
 #include "core/run_state.h"
-#include "core/run_switches.h"
 #include "platform/window.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/async_post.h"
 #include "data/ds_native.h"
 #include "platform/dialog.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "core/launch_options.h"
+#include "core/run_state.h"
 #include "os/load_save.h"
 #include "platform/input_state.h"
 

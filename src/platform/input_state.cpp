@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "core/console.h"
-#include "core/utf8.h"
+#include "core/text.h"
 #include "platform/gamepad.h"
 #include "platform/input_record.h"
 #include "platform/platform_setup.h"

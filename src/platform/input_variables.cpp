@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core/utf8.h"
+#include "core/text.h"
 #include "data/date_current.h"
 #include "os/timing.h"
 #include "platform/input_state.h"

@@ -4,9 +4,9 @@
 
 #include <iterator>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "data/builtin_result.h"
 #include "platform/dialog_builtins.h"
 #include "platform/gesture.h"

@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "core/console.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "platform/platform_setup.h"
 #include "platform/window.h"
 

@@ -1,10 +1,9 @@
 // The splash settings and the show family: stored values, and hooks that succeed without showing.
 #include "platform/splash_builtins.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
-#include "core/value_text.h"
+#include "core/text.h"
 #include "platform/input_state.h"
 #include "platform/platform_hooks.h"
 #include "script/runtime_error.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "gpu/camera.h"
 #include "gpu/window_size.h"
 #include "platform/input_state.h"

@@ -7,7 +7,6 @@
 
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 #include "data/buffer.h"
 #include "data/ini_file.h"
 #include "gpu/camera.h"

@@ -15,7 +15,7 @@
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/run_state.h"
-#include "core/utf8.h"
+#include "core/text.h"
 #include "format/game_header.h"
 #include "gpu/image.h"
 #include "os/load_save.h"

@@ -10,7 +10,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/utf8.h"
+#include "core/text.h"
 #include "format/game_file.h"
 #include "format/game_header.h"
 #include "gpu/texture_page.h"

@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 
 #include "core/console.h"
-#include "core/launch_options.h"
 #include "core/run_state.h"
 #include "os/timing.h"
 #include "platform/dialog.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
-#include "core/string_record.h"
+#include "core/run_state.h"
+#include "core/text.h"
 #include "format/game_reader.h"
 #include "gpu/texture_page.h"
 #include "room/room_setup.h"

@@ -1,7 +1,7 @@
 // The camera and view builtins.
 #include "room/camera_builtins.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "gpu/camera.h"
 #include "gpu/batch.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "room/layer_manager.h"
 #include "room_record/layer.h"

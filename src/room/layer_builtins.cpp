@@ -1,7 +1,6 @@
 // The layer family's registration, the target room, and the lookups every layer builtin shares.
 #include "room/layer_builtins.h"
 
-#include "core/argument_getters.h"
 #include "core/builtin_record.h"
 #include "room/layer_builtin_support.h"
 #include "room/room_setup.h"

@@ -1,5 +1,5 @@
 // Background element builtins: creating, destroying, and the fields of a background element's record.
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "room/layer_builtin_support.h"
 #include "room_record/room.h"

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
 #include "core/support.h"
+#include "core/text.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object.h"

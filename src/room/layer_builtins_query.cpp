@@ -2,10 +2,10 @@
 // draw depth and the instance behind an instance element.
 #include <cmath>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
-#include "core/string_record.h"
 #include "core/support.h"
+#include "core/text.h"
 #include "instance/instance.h"
 #include "instance/pending_instances.h"
 #include "room/layer_builtin_support.h"

@@ -2,7 +2,7 @@
 // sequence instance each one owns.
 #include "anim/sequence.h"
 #include "anim/sequence_manager.h"
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "room/layer_builtin_support.h"
 #include "room_record/room.h"

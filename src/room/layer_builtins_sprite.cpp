@@ -5,7 +5,7 @@
 
 #include "anim/sequence.h"
 #include "anim/sequence_track.h"
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "instance/instance.h"
 #include "instance/pending_instances.h"
 #include "room/layer_builtin_support.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/support.h"
 #include "room/layer_builtin_support.h"

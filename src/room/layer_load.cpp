@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/buffer.h"
 #include "data/buffer_fields.h"
 #include "format/game_file.h"

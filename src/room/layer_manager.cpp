@@ -5,10 +5,10 @@
 
 #include "anim/sequence_manager.h"
 #include "core/console.h"
-#include "core/float_int.h"
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
-#include "core/string_record.h"
+#include "core/numbers.h"
+#include "core/run_state.h"
+#include "core/text.h"
 #include "format/game_file.h"
 #include "instance/instance.h"
 #include "instance/instance_destroy.h"

@@ -1,11 +1,9 @@
 // The layer-script instance, whether a script value needs it, and running a layer's begin or end script.
 #include "room/layer_script.h"
 
-#include "core/function_object.h"
-#include "core/run_switches.h"
+#include "core/object_model.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
-#include "core/value_convert.h"
-#include "core/well_known_objects.h"
 #include "gpu/camera.h"
 #include "instance/instance.h"
 #include "instance/object_table.h"

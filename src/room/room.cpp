@@ -5,8 +5,8 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
-#include "core/string_record.h"
+#include "core/run_state.h"
+#include "core/text.h"
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/instance_chain.h"

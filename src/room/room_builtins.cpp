@@ -1,10 +1,9 @@
 // The room builtins: they write room records; the current room's copy sees a change when it next reads it.
 #include "room/room_builtins.h"
 
-#include "core/argument_getters.h"
-#include "core/array.h"
-#include "core/memory_manager.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
+#include "core/memory_manager.h"
 #include "data/builtin_result.h"
 #include "gpu/camera.h"
 #include "room_record/room.h"

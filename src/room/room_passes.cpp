@@ -3,7 +3,7 @@
 
 #include "anim/sequence.h"
 #include "anim/sequence_track.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "instance/instance.h"
 #include "os/timing.h"
 #include "room/background.h"

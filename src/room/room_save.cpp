@@ -1,7 +1,7 @@
 // The saved room state: the room's settings, views, legacy tiles, layers and both instance lists.
 #include <cmath>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/gc.h"
 #include "core/rvalue.h"
 #include "data/buffer_fields.h"

@@ -6,7 +6,7 @@
 
 #include "core/memory_manager.h"
 #include "core/run_state.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "format/game_file.h"
 #include "format/game_reader.h"
 #include "gpu/camera.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/float_int.h"
 #include "core/memory_manager.h"
+#include "core/numbers.h"
 #include "format/game_file.h"
 #include "gpu/batch.h"
 #include "gpu/texture_page.h"

@@ -1,7 +1,7 @@
 // The tilemap and tile-word builtins.
 #include <strings.h>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/rvalue.h"
 #include "room/tileset_builtins.h"

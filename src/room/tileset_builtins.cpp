@@ -1,7 +1,7 @@
 // The tileset texture builtins.
 #include "room/tileset_builtins.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "core/support.h"
 #include "draw/draw_builtins.h"

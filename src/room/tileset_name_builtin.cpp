@@ -1,8 +1,8 @@
 // tileset_get_name.
 #include "room/tileset_name_builtin.h"
 
-#include "core/argument_getters.h"
-#include "core/string_record.h"
+#include "core/builtin_record.h"
+#include "core/text.h"
 #include "room/background.h"
 
 void F_TilesetGetName(RValue& result, CInstance*, CInstance*, int, RValue* args)

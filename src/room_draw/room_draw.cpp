@@ -7,9 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/float_int.h"
+#include "core/numbers.h"
 #include "core/run_state.h"
-#include "core/run_switches.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "gpu/batch.h"

@@ -2,7 +2,7 @@
 // give layers and elements their ids.
 #include <climits>
 
-#include "core/string_record.h"
+#include "core/text.h"
 #include "room_record/layer_manager.h"
 #include "room_record/room.h"
 

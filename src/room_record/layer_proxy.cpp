@@ -2,8 +2,8 @@
 // alive.
 #include "room_record/layer_proxy.h"
 
-#include "core/function_object.h"
 #include "core/gc.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "room_record/layer.h"
 #include "script/runtime_error.h"

@@ -2,7 +2,7 @@
 // layer holds a method value.
 #pragma once
 
-#include "core/object_base.h"
+#include "core/object_model.h"
 
 struct CLayer;
 

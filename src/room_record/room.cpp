@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 
 CRoom* g_RunRoom;
 int32_t g_LastInstanceId = 100000;

@@ -6,7 +6,7 @@
 #include "anim/asset_names.h"
 #include "anim/timeline_table.h"
 #include "audio/sound_entry.h"
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "draw/font.h"
 #include "gpu/graphics.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/launch_options.h"
+#include "core/run_state.h"
 
 constexpr int32_t DEBUG_OVERLAY_FRAME_RATE = 2;
 constexpr int32_t DEBUG_OVERLAY_AUDIO = 16;

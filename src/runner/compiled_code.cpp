@@ -1,7 +1,7 @@
 // The parts of the compiled-code face that look inside runtime records game code does not see.
 #include "runner/compiled_code.h"
 
-#include "core/script_ref.h"
+#include "core/object_model.h"
 
 CompiledFunction CompiledCode_UnboundMethodFunction(const RValue* value)
 {

@@ -4,15 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "core/array_access.h"
-#include "core/comparison_epsilon.h"
-#include "core/gc.h"
-#include "core/one_byte_strings.h"
-#include "core/operators.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
-#include "core/value_compare.h"
-#include "core/value_convert.h"
+#include "core/gc.h"
+#include "core/text.h"
 #include "object/global_variables.h"
 #include "object/js_call.h"
 #include "script/builtin_call.h"

@@ -8,7 +8,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/ini_file.h"
 #include "os/load_save.h"
 #include "physics_world/physics_world_setup.h"

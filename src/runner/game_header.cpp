@@ -6,7 +6,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/data_setup.h"
 #include "format/game_file.h"
 #include "format/game_reader.h"

@@ -5,7 +5,7 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "os/load_save.h"
 
 static const char HIGHSCORE_FILE[] = "hiscore.dat";

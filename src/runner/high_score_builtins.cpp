@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/builtin_result.h"
 #include "draw/text_draw.h"
 #include "runner/high_score.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "gpu/batch.h"
 #include "platform/window.h"
 #include "runner/frame_tick.h"

@@ -1,7 +1,7 @@
 // Applying the pending instance lists: activation changes, finished object changes and depth moves.
 #include "runner/pending_instances.h"
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "instance/instance.h"
 #include "instance/instance_chain.h"
 #include "particles/particles_setup.h"

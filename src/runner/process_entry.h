@@ -1,7 +1,7 @@
 // The process entry: the outer loop over the launch state, with the platform hooks the entry owns.
 #pragma once
 
-#include "core/launch_options.h"
+#include "core/run_state.h"
 
 // The whole process after its static initialisers: joins the arguments, moves to the executable's
 // directory and runs one game per pass until no "-exit" game follows. The exit status.

@@ -6,7 +6,7 @@
 
 #include "anim/anim_setup.h"
 #include "anim/timeline_builtins.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "draw/draw_builtins.h"
 #include "gpu/gpu_setup.h"
 #include "instance/object_builtins.h"

@@ -2,7 +2,7 @@
 // game_restart.
 #include "runner/room_request_builtins.h"
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
 #include "room/room_table.h"

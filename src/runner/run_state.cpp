@@ -2,8 +2,8 @@
 #include "runner/run_state.h"
 
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/string_record.h"
+#include "core/object_model.h"
+#include "core/text.h"
 #include "core/memory_manager.h"
 #include "gpu/graphics.h"
 #include "gpu/camera.h"

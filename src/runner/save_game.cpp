@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "core/debug_messages.h"
+#include "core/debugger_link.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/buffer.h"
 #include "data/buffer_fields.h"
 #include "gpu/camera.h"

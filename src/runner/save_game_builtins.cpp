@@ -1,6 +1,6 @@
 // game_save, game_load, game_save_buffer and game_load_buffer: the saved-game builtins of the game family,
 // and their rows.
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "runner/save_game.h"
 #include "runner/save_game_builtins.h"

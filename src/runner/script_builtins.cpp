@@ -1,12 +1,11 @@
 // script_exists, script_get_name, script_execute and script_execute_ext.
 #include "runner/script_builtins.h"
 
-#include "core/argument_getters.h"
-#include "core/function_object.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/object_model.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
-#include "core/script_ref.h"
 #include "object/js_call.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"

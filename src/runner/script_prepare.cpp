@@ -3,11 +3,9 @@
 #include "runner/script_prepare.h"
 
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/value_text.h"
-#include "core/well_known_objects.h"
+#include "core/text.h"
 #include "debugger/debugger_setup.h"
 #include "object/js_call.h"
 #include "script/script.h"

@@ -6,11 +6,10 @@
 #include <ctime>
 
 #include "core/console.h"
-#include "core/crc32.h"
-#include "core/launch_options.h"
-#include "core/memory_manager.h"
+#include "core/digest.h"
 #include "core/run_state.h"
-#include "core/string_lock.h"
+#include "core/memory_manager.h"
+#include "core/text.h"
 #include "draw/draw_setup.h"
 #include "room/room_setup.h"
 #include "sprite/sprite_table.h"

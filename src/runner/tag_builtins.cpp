@@ -1,12 +1,11 @@
 // The tag builtins over the tag manager.
 #include "runner/tag_builtins.h"
 
-#include "core/argument_getters.h"
-#include "core/array.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/builtin_result.h"
 #include "runner/asset_lookup.h"
 #include "runner/tag_manager.h"

@@ -8,7 +8,7 @@
 #include "core/hash_map.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "script/code_variable.h"
 
 BuiltinVariableTable g_BuiltinVariables;

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 
 class CInstance;
 struct RefString;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 

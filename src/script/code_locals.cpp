@@ -2,7 +2,7 @@
 #include "script/code_tables.h"
 
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 
 CodeLocalsTable g_CodeLocals;
 

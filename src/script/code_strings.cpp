@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/string_record.h"
+#include "core/text.h"
 
 VMStringTable g_VMStrings;
 VMDebugStrings g_VMDebugStrings;

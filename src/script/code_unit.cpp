@@ -2,7 +2,7 @@
 #include "script/code_unit.h"
 
 #include "core/memory_manager.h"
-#include "core/method_value.h"
+#include "core/object_model.h"
 #include "script/code_tables.h"
 #include "script/link_record.h"
 #include "script/runtime_error.h"

@@ -6,7 +6,7 @@
 
 #include "core/hash_map.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "format/game_file.h"
 #include "script/builtin_variable.h"
 #include "script/vm_state.h"

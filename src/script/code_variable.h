@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/object_model.h"
 #include "core/variable_names.h"
-#include "core/well_known_objects.h"
 
 struct RefString;
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/raise_error.h"
+#include "core/rvalue.h"
 
 // While on, RaiseError only sets the error flag and returns; the caller returns its default.
 extern bool g_ErrorCatching;

@@ -5,9 +5,9 @@
 
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "format/game_reader.h"
 #include "script/builtin_call.h"
 #include "script/code_tables.h"

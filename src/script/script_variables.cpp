@@ -7,8 +7,8 @@
 #include <limits>
 #include <utility>
 
-#include "core/argument_getters.h"
-#include "core/array_access.h"
+#include "core/builtin_record.h"
+#include "core/rvalue.h"
 #include "format/game_header.h"
 #include "script/event.h"
 #include "script/runtime_error.h"

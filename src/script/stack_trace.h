@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/array.h"
+#include "core/rvalue.h"
 
 struct StackTraceFrame {
     StackTraceFrame* next; // the caller's frame, null at the outermost

@@ -5,7 +5,7 @@
 
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 
 void StringVariable_Get(RefString* stored, RValue* out)
 {

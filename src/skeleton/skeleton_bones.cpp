@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 #include "data/ds_containers.h"
 #include "data/ds_native.h"
 #include "skeleton/skeleton_animation.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/rvalue.h"
-#include "core/string_record.h"
+#include "core/text.h"
 
 inline void SteamResult_Real(RValue& result, double value)
 {

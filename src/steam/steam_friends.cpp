@@ -2,7 +2,7 @@
 // user's ids, the application id and the game languages.
 #include <cstdint>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "data/async_post.h"
 #include "data/ds_native.h"

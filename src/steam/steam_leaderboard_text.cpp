@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/base64.h"
+#include "core/digest.h"
 #include "core/memory_manager.h"
 #include "data/async_post.h"
 #include "data/ds_native.h"

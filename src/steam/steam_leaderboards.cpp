@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "data/buffer.h"
 #include "data/ds_native.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "steam/steam_builtin_result.h"

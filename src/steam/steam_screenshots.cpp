@@ -1,5 +1,5 @@
 // Steam screenshots: the requested flag set by Steam's screenshot key, and files handed to its library.
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "steam/steam_builtin_result.h"
 #include "steam/steam_builtins.h"

@@ -2,10 +2,10 @@
 // install callbacks, the whitelisting of installed folders, and the install and update state builtins.
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "core/support.h"
 #include "data/ds_native.h"
 #include "data/async_post.h"

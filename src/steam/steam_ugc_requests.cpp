@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "data/ds_native.h"
 #include "data/async_post.h"
 #include "steam/steam_builtin_result.h"

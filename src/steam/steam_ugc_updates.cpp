@@ -1,7 +1,7 @@
 // Steam workshop item updates and queries: the item settings of an update, its progress, and the
 // creation and settings of queries.
-#include "core/argument_getters.h"
-#include "core/array.h"
+#include "core/builtin_record.h"
+#include "core/rvalue.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "data/ds_native.h"

@@ -2,7 +2,7 @@
 // store and the builtins.
 #include <cstdint>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/console.h"
 #include "steam/steam_builtin_result.h"
 #include "steam/steam_state.h"

@@ -8,7 +8,7 @@
 
 #include "core/hash_map.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
+#include "core/text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/operators.h"
-#include "core/string_record.h"
+#include "core/rvalue.h"
+#include "core/text.h"
 #include "script/runtime_error.h"
 #include "vm/vm_handlers.h"
 #include "vm/vm_opcodes.h"

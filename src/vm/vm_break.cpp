@@ -1,11 +1,8 @@
 // The break instruction's sub-operations: index checks, multi-dimensional array writes, owners and statics.
 #include "vm/vm_break.h"
 
-#include "core/array.h"
-#include "core/array_access.h"
-#include "core/object_base.h"
-#include "core/property_map.h"
-#include "core/value_convert.h"
+#include "core/object_model.h"
+#include "core/rvalue.h"
 #include "script/code_unit.h"
 #include "script/runtime_error.h"
 #include "vm/vm_breakpoints.h"

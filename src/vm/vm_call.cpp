@@ -3,17 +3,12 @@
 
 #include <cstring>
 
-#include "core/argument_getters.h"
-#include "core/array.h"
 #include "core/builtin_record.h"
 #include "core/console.h"
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
-#include "core/property_map.h"
-#include "core/scratch_area.h"
-#include "core/script_ref.h"
-#include "core/value_convert.h"
+#include "core/memory_manager.h"
+#include "core/object_model.h"
+#include "core/rvalue.h"
 #include "instance/instance_iterator.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"

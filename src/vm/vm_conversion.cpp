@@ -4,12 +4,10 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "core/memory_manager.h"
-#include "core/string_record.h"
-#include "core/value_text.h"
+#include "core/text.h"
 #include "object/js_convert.h"
-#include "core/number_convert.h"
 #include "script/runtime_error.h"
 #include "vm/vm_handlers.h"
 #include "vm/vm_opcodes.h"

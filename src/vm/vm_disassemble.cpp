@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
 #include "vm/vm_buffer.h"

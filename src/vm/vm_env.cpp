@@ -2,8 +2,8 @@
 #include "vm/vm_handlers.h"
 
 #include "core/memory_manager.h"
-#include "core/target_list.h"
-#include "core/value_convert.h"
+#include "core/run_state.h"
+#include "core/rvalue.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "script/runtime_error.h"

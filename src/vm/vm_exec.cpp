@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/array.h"
+#include "core/rvalue.h"
 #include "core/console.h"
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/object_base.h"
-#include "core/property_map.h"
-#include "core/run_switches.h"
-#include "core/scratch_area.h"
+#include "core/object_model.h"
+#include "core/run_state.h"
 #include "object/js_exception.h"
 #include "script/vm_state.h"
 #include "script/code_unit.h"

@@ -1,7 +1,7 @@
 // Returns, exits, branches and popz.
 #include "vm/vm_handlers.h"
 
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "object/js_convert.h"
 #include "script/runtime_error.h"
 #include "vm/vm_opcodes.h"

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/array.h"
-#include "core/object_base.h"
+#include "core/object_model.h"
+#include "core/rvalue.h"
 #include "script/code_unit.h"
 #include "script/profiler.h"
 #include "script/vm_state.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/string_record.h"
+#include "core/text.h"
 #include "object/js_convert.h"
 #include "script/runtime_error.h"
 #include "vm/vm_exec.h"

@@ -6,10 +6,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/comparison_epsilon.h"
-#include "core/number_convert.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
+#include "core/rvalue.h"
+#include "core/text.h"
 #include "object/js_convert.h"
 #include "script/runtime_error.h"
 #include "vm/vm_opcodes.h"

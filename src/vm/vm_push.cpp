@@ -4,11 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/array_access.h"
+#include "core/rvalue.h"
 #include "core/gc.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
-#include "core/value_convert.h"
+#include "core/object_model.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
 #include "instance/object_table.h"

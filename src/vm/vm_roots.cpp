@@ -1,7 +1,7 @@
 // The roots of running code: the interpreter's stacks and frames, for-in iterators, the pending exception.
-#include "core/gc_mark.h"
+#include "core/gc.h"
 
-#include "core/object_base.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "object/js_exception.h"
 #include "object/js_get_put.h"

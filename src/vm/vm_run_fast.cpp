@@ -4,12 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/array.h"
-#include "core/array_access.h"
-#include "core/comparison_epsilon.h"
+#include "core/rvalue.h"
 #include "core/debugger_link.h"
-#include "core/object_base.h"
-#include "core/property_map.h"
+#include "core/object_model.h"
 #include "object/js_exception.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"

@@ -2,8 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/number_convert.h"
-#include "core/string_record.h"
+#include "core/text.h"
 #include "object/js_convert.h"
 #include "vm/vm_opcodes.h"
 #include "vm/vm_operand.h"

@@ -4,12 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/array_access.h"
-#include "core/object_base.h"
-#include "core/property_hooks.h"
-#include "core/property_map.h"
-#include "core/run_switches.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
+#include "core/object_model.h"
+#include "core/run_state.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/instance_iterator.h"

@@ -7,7 +7,7 @@
 
 #include "anim/anim_setup.h"
 #include "anim/sequence_instance.h"
-#include "core/array_access.h"
+#include "core/rvalue.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/instance_ops.h"

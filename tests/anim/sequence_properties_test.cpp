@@ -12,7 +12,7 @@
 #include "anim/sequence_manager.h"
 #include "anim/sequence_track.h"
 #include "anim_roots_fixture.h"
-#include "core/array_access.h"
+#include "core/rvalue.h"
 #include "core/gc.h"
 #include "core/support.h"
 #include "script/code_variable.h"

@@ -1,5 +1,5 @@
 // Argument getters and value conversions: the conversion tables, their messages and out-of-range values.
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/scratch_area.h"
-#include "core/value_convert.h"
+#include "core/memory_manager.h"
+#include "core/rvalue.h"
 #include "script/builtin_call.h"
 #include "support/script_values.h"
 

@@ -1,5 +1,5 @@
 // Array element access through values, value text of containers, and operators meeting arrays.
-#include "core/array_access.h"
+#include "core/rvalue.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,9 @@
 
 #include "core/function_object.h"
 #include "core/memory_manager.h"
-#include "core/operators.h"
 #include "core/property_object.h"
 #include "core/script_ref.h"
-#include "core/value_text.h"
+#include "core/text.h"
 #include "object/js_call.h"
 #include "support/object_fixture.h"
 #include "support/script_values.h"

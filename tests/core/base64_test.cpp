@@ -1,5 +1,5 @@
 // Base64 text coding: padding, partial groups, stops at the first character outside the alphabet, the NUL.
-#include "core/base64.h"
+#include "core/digest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/colour.h"
+#include "core/numbers.h"
 
 #include <gtest/gtest.h>
 

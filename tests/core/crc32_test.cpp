@@ -1,5 +1,5 @@
 // CRC-32 values, empty inputs, running registers and the compile-time table.
-#include "core/crc32.h"
+#include "core/digest.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

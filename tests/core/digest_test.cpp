@@ -1,5 +1,4 @@
-#include "core/md5.h"
-#include "core/sha1.h"
+#include "core/digest.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
+#include "core/object_model.h"
 #include "core/property_map.h"
 #include "core/script_ref.h"
-#include "core/weak_ref.h"
 #include "support/object_fixture.h"
 
 namespace {

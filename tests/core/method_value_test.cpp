@@ -1,16 +1,14 @@
 // Method values, script statics, "[[Method]]" objects, class names and weak references.
-#include "core/method_value.h"
+#include "core/object_model.h"
 
 #include <gtest/gtest.h>
 
-#include "core/array_access.h"
+#include "core/rvalue.h"
 #include "core/gc.h"
 #include "core/gc_stress.h"
 #include "core/property_access.h"
 #include "core/property_map.h"
-#include "core/rvalue.h"
 #include "core/script_ref.h"
-#include "core/weak_ref.h"
 #include "object/js_call.h"
 #include "support/object_fixture.h"
 #include "script/code_unit.h"

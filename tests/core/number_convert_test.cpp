@@ -1,5 +1,5 @@
 // Texts and values read as numbers by the script-object rules: blanks, hexadecimal, infinities, NaN.
-#include "core/number_convert.h"
+#include "core/text.h"
 
 #include <gtest/gtest.h>
 

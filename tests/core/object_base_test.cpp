@@ -7,10 +7,9 @@
 
 #include "core/function_object.h"
 #include "core/gc_deferred.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "core/property_map.h"
 #include "core/script_ref.h"
-#include "core/weak_ref.h"
 #include "object/js_call.h"
 #include "support/object_fixture.h"
 #include "script/runtime_error.h"

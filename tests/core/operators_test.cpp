@@ -1,5 +1,5 @@
 // Operators of compiled code: the kind-by-kind rules, their messages and the integer edge cases.
-#include "core/operators.h"
+#include "core/rvalue.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <ostream>
 #include <string>
 
-#include "core/value_convert.h"
 #include "data/math_builtins.h"
 #include "support/script_values.h"
 

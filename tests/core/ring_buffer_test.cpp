@@ -1,6 +1,6 @@
 // Ring buffer: capacity, wrap-around, empty reads, refused capacities and two threads.
 #include "core/memory_manager.h"
-#include "core/ring_buffer.h"
+#include "core/thread.h"
 
 #include <gtest/gtest.h>
 

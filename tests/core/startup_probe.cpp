@@ -1,15 +1,15 @@
 // Prints the start state as main first sees it, then leaves with a collector batch still out.
 #include <cstdio>
 
+#include "core/debugger_link.h"
 #include "core/gc.h"
 #include "core/gc_collect.h"
 #include "core/gc_generation.h"
 #include "core/gc_table.h"
 #include "core/gc_thread.h"
+#include "core/numbers.h"
 #include "core/object_base.h"
-#include "core/random.h"
 #include "core/rvalue.h"
-#include "core/trace.h"
 
 int main()
 {

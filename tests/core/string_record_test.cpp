@@ -1,5 +1,5 @@
 #include "core/string_record.h"
-#include "core/string_lock.h"
+#include "core/text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,6 @@
 #include <thread>
 
 #include "core/memory_manager.h"
-#include "core/one_byte_strings.h"
-#include "core/operators.h"
 #include "core/rvalue.h"
 
 namespace {

@@ -1,8 +1,7 @@
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
 #include "core/support.h"
-#include "core/value_compare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Target instance list: order of last addition, clearing, and the head's ends.
-#include "core/target_list.h"
+#include "core/run_state.h"
 
 #include <gtest/gtest.h>
 

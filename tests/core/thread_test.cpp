@@ -1,5 +1,4 @@
 // Recursive mutex, thread start and stop, and sleep.
-#include "core/mutex.h"
 #include "core/thread.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/trace.h"
+#include "core/debugger_link.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/memory_manager.h"
-#include "core/utf8.h"
+#include "core/text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The kind-pair rules of RValue_Compare, its errors and the ds precision.
+#include "core/rvalue.h"
 #include "core/support.h"
-#include "core/value_compare.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,9 @@
 #include "support/collector_fixture.h"
 #include "core/memory_manager.h"
 #include "core/string_record.h"
-#include "core/struct_prototype.h"
+#include "core/object_model.h"
 #include "core/support.h"
-#include "core/value_text.h"
-#include "core/property_hooks.h"
+#include "core/text.h"
 
 namespace {
 

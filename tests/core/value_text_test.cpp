@@ -1,5 +1,5 @@
 // Value to text: numbers, strings and the other scalar kinds, and the two growable texts.
-#include "core/value_text.h"
+#include "core/text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/array_access.h"
 #include "core/function_object.h"
+#include "core/rvalue.h"
 #include "data/math_builtins.h"
 #include "math_call.h"
 #include "object/js_call.h"

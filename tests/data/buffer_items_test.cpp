@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 #include "support/script_values.h"
 
 namespace {

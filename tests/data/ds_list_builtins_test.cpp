@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/value_compare.h"
+#include "core/rvalue.h"
 #include "data/ds_list.h"
 #include "data/ds_map.h"
 #include "ds_builtin_call.h"

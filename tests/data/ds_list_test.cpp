@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/value_compare.h"
+#include "core/rvalue.h"
 #include "support/ds_values.h"
 
 using namespace dstest;

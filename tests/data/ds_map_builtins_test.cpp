@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/array_access.h"
+#include "core/rvalue.h"
 #include "data/ds_map.h"
 #include "ds_builtin_call.h"
 #include "support/ds_values.h"

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "core/memory_manager.h"
-#include "core/random.h"
+#include "core/numbers.h"
 #include "support/ds_values.h"
 
 using namespace dstest;

@@ -12,7 +12,7 @@
 #include "data/ds_queue.h"
 #include "data/ds_stack.h"
 #include "data/ds_text.h"
-#include "core/value_compare.h"
+#include "core/rvalue.h"
 #include "support/ds_values.h"
 
 using namespace dstest;

@@ -10,8 +10,8 @@
 
 #include <json-c/json.h>
 
-#include "core/array_access.h"
-#include "core/method_value.h"
+#include "core/object_model.h"
+#include "core/rvalue.h"
 #include "data/ds_list.h"
 #include "data/ds_map.h"
 #include "data/json_convert.h"

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/memory_manager.h"
-#include "core/operators.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "data/math_builtins.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <set>
 
-#include "core/comparison_epsilon.h"
-#include "core/random.h"
+#include "core/numbers.h"
+#include "core/rvalue.h"
 #include "data/math_builtins.h"
 #include "math_call.h"
 

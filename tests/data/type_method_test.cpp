@@ -8,7 +8,7 @@
 #include "support/collector_fixture.h"
 #include "core/function_object.h"
 #include "core/script_ref.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "instance/instance.h"
 #include "data/math_builtins.h"
 #include "instance/method_builtins.h"

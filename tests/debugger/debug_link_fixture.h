@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "net/socket_table.h"
 #include "net/net_setup.h"
 #include "debugger/debug_link.h"

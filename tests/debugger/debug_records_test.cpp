@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "core/object_base.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "core/script_ref.h"
 #include "data/buffer.h"
 #include "debugger/debug_records.h"

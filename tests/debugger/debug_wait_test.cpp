@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "core/method_value.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "core/well_known_objects.h"
 #include "runner/script_prepare.h"

@@ -9,7 +9,7 @@
 
 #include "core/memory_manager.h"
 #include "core/object_base.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "draw/draw_setup.h"
 #include "gpu/batch.h"
 #include "draw/draw_text_builtins.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "draw/draw_setup.h"
 #include "draw/font.h"
 #include "gpu/batch.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "gpu/batch.h"
 #include "draw/motion_grid_draw.h"
 #include "instance/motion_grid.h"

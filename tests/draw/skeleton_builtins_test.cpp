@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/array_access.h"
+#include "core/rvalue.h"
 #include "data/ds_native.h"
 #include "draw/draw_setup.h"
 #include "draw/skeleton_builtins.h"

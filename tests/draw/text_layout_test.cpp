@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "draw/draw_setup.h"
 #include "draw/text_draw.h"
 #include "draw/text_layout.h"

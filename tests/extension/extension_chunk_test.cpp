@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/random.h"
+#include "core/numbers.h"
 #include "core/string_record.h"
 #include "extension_fixture.h"
 #include "support/game_load_fixture.h"

@@ -22,7 +22,7 @@
 
 #include "audio/audio.h"
 #include "audio/audio_group.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "game_fixture.h"
 #include "instance/instance.h"
 #include "os/load_save.h"

@@ -12,7 +12,7 @@
 #include "game_fixture.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "runner/room_switch.h"
 #include "script/builtin_table.h"
 #include "script/code_variable.h"

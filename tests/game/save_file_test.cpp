@@ -15,7 +15,7 @@
 #include <cstring>
 #include <map>
 
-#include "core/md5.h"
+#include "core/digest.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"
 #include "support/process_watch.h"

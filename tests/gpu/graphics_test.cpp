@@ -8,7 +8,7 @@
 
 #include "core/console.h"
 #include "core/run_state.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "data/ds_map.h"
 #include "data/ds_native.h"
 #include "draw/draw_setup.h"

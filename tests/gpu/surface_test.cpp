@@ -9,7 +9,7 @@
 
 #include "camera_support.h"
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "gpu/image.h"

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "support/texel_colours.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "gpu/texture_page.h"
 #include "gpu/graphics.h"
 #include "gpu/render_target.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "camera_support.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "gpu/graphics.h"
 #include "gpu/camera.h"
 #include "platform/input_state.h"

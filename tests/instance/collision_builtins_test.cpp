@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "data/ds_container.h"
 #include "data/ds_list.h"
 #include "data/ds_native.h"

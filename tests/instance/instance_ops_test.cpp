@@ -13,9 +13,9 @@
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "room/layer_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "runner/game_header.h"
-#include "core/debug_messages.h"
+#include "core/debugger_link.h"
 #include "runner/room_request_builtins.h"
 #include "support/builtin_calls.h"
 

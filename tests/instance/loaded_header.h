@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "format/game_file.h"
 #include "room_record/room.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "data/data_setup.h"
 #include "data/ds_builtin_call.h"
 #include "data/file_builtins.h"

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/random.h"
+#include "core/numbers.h"
 #include "draw/draw_setup.h"
 #include "game_call.h"
 #include "instance/game_builtins.h"

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/array.h"
-#include "core/array_access.h"
 #include "core/gc.h"
 #include "core/property_map.h"
 #include "core/property_object.h"
+#include "core/rvalue.h"
 #include "room/room_operations.h"
 #include "script/code_unit.h"
 #include "support/variable_fixture.h"

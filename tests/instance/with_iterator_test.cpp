@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/method_value.h"
+#include "core/object_model.h"
 #include "support/room_fixture.h"
 
 namespace {

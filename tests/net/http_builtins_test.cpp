@@ -11,7 +11,7 @@
 
 #include "support/scratch_home.h"
 #include "support/async_fixture.h"
-#include "core/value_text.h"
+#include "core/text.h"
 #include "data/buffer.h"
 #include "data/buffer_builtins.h"
 #include "data/ds_map.h"

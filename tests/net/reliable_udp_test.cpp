@@ -1,5 +1,5 @@
 // Reliable UDP between a script socket and raw loopback UDP peers, timers moved through the clock seam.
-#include "core/crc32.h"
+#include "core/digest.h"
 #include "net/net_signatures.h"
 #include "net/reliable_udp.h"
 #include "support/net_fixture.h"

@@ -5,7 +5,7 @@
 #include "net/net_signatures.h"
 #include "net/websocket_transport.h"
 #include "net/zy_socket.h"
-#include "core/base64.h"
+#include "core/digest.h"
 #include "support/websocket_peer.h"
 
 class WebSocketTransport : public NetFixture {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/array_access.h"
-#include "core/property_hooks.h"
+#include "core/rvalue.h"
+#include "core/object_model.h"
 #include "object/js_call.h"
 #include "object/js_object.h"
 #include "object/js_get_put.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/array_access.h"
+#include "core/rvalue.h"
 #include "core/string_record.h"
 #include "object/js_call.h"
 #include "object/js_get_put.h"

@@ -5,8 +5,7 @@
 
 #include <vector>
 
-#include "core/method_value.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "object/js_get_put.h"
 #include "object/js_call.h"
 #include "instance/construct_entries.h"

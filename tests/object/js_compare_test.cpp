@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/number_convert.h"
+#include "core/text.h"
 #include "core/string_record.h"
 #include "object/js_get_put.h"
 #include "object/js_call.h"

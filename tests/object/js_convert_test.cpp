@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/number_convert.h"
+#include "core/text.h"
 #include "instance/instance.h"
 #include "js_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "core/gc_state.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
 #include "core/well_known_objects.h"
 #include "object/js_object.h"

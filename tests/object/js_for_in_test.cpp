@@ -7,7 +7,7 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/method_value.h"
+#include "core/object_model.h"
 #include "object/js_call.h"
 #include "object/js_get_put.h"
 #include "object/js_language_entries.h"

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/method_value.h"
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "object/js_call.h"
 #include "object/js_get_put.h"
 #include "object/js_language_entries.h"

@@ -3,7 +3,7 @@
 #include "object/js_call.h"
 #include "object/js_get_put.h"
 
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "js_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/number_convert.h"
-#include "core/random.h"
+#include "core/text.h"
+#include "core/numbers.h"
 #include "object/js_get_put.h"
 #include "js_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "object/js_call.h"
 #include "object/js_descriptor.h"
 #include "object/js_get_put.h"

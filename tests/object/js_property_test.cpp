@@ -1,6 +1,6 @@
 // The object model's property operations: definition, deletion, hooks along the prototype chain,
 // descriptors, and the reserved cells kept apart from every name.
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 
 #include <cmath>
 

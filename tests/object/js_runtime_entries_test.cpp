@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/array.h"
-#include "core/array_access.h"
+#include "core/rvalue.h"
 #include "core/string_record.h"
 #include "object/js_get_put.h"
 #include "object/js_object.h"

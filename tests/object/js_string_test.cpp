@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/property_hooks.h"
+#include "core/object_model.h"
 #include "object/js_call.h"
 #include "object/js_get_put.h"
 #include "object/js_utf16_string.h"

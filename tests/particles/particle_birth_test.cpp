@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/colour.h"
+#include "core/numbers.h"
 
 namespace {
 

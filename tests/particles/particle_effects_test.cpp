@@ -2,7 +2,7 @@
 // on first use and again when gone, sizes, the settings a burst leaves and where rain falls.
 #include <gtest/gtest.h>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "os/timing.h"
 #include "particles/particle_effects.h"
 #include "particles/particle_system.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/random.h"
-#include "core/run_switches.h"
+#include "core/numbers.h"
+#include "core/run_state.h"
 #include "particles/particle_system.h"
 #include "particles/particles_setup.h"
 #include "script/runtime_error.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "os/timing.h"
 #include "platform/dialog.h"
 #include "platform/input_state.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/gc.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "data/ds_map.h"
 #include "data/ds_native.h"
 #include "draw/draw_setup.h"

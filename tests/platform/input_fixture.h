@@ -7,7 +7,7 @@
 
 #include "core/builtin_record.h"
 #include "core/rvalue.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "platform/input_state.h"
 #include "platform/platform_setup.h"
 #include "runner/command_line.h"

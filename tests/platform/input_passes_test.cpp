@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "draw/draw_setup.h"
 #include "instance/event_lists.h"
 #include "instance/room_entry.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "platform/dialog_builtins.h"
 #include "platform/input_state.h"
 #include "platform/splash_builtins.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/colour.h"
+#include "core/numbers.h"
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 #include "platform/platform_setup.h"

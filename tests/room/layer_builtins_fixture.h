@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "room/layer_builtins.h"
 #include "room/layer_manager.h"
 #include "room/room_setup.h"

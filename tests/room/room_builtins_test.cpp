@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "gpu/camera.h"
 #include "room/room_setup.h"
 #include "room/room_table.h"

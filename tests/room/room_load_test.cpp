@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "anim/sequence_manager.h"
-#include "core/crc32.h"
+#include "core/digest.h"
 #include "gamedata/gamedata_rooms.h"
 #include "gamedata/gamedata_sequences.h"
 #include "gpu/texture_page.h"

@@ -9,7 +9,7 @@
 
 #include "core/gc.h"
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "gpu/camera.h"
 #include "instance/carry_list.h"
 #include "instance/collision_tree.h"

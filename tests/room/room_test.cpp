@@ -5,7 +5,7 @@
 #include "support/room_fixture.h"
 
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "instance/collision_tree.h"
 #include "instance/instance_chain.h"
 #include "instance/object.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/gc.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "instance/carry_list.h"
 #include "room/layer_manager.h"
 

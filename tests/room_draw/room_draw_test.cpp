@@ -13,7 +13,7 @@
 
 #include "instance/event_lists.h"
 #include "particles/particle_system.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "gpu/batch.h"
 #include "room/layer_manager.h"
 #include "script/builtin_table.h"

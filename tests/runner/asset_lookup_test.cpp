@@ -7,7 +7,7 @@
 #include "anim/timeline_table.h"
 #include "audio/sound_entry.h"
 #include "core/object_base.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "draw/font.h"
 #include "support/game_load_fixture.h"
 #include "gamedata/gamedata_audio.h"

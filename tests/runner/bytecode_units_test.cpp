@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "gamedata/gamedata_bytecode.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "object/global_variables.h"
 #include "runner/script_prepare.h"
 #include "script/code_unit.h"

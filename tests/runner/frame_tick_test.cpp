@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "os/timing.h"
 #include "runner/frame_shots.h"
 #include "runner/frame_tick.h"

@@ -16,11 +16,10 @@
 
 #include "anim/sequence.h"
 #include "core/console.h"
-#include "core/debug_messages.h"
+#include "core/debugger_link.h"
 #include "core/gc.h"
 #include "core/object_base.h"
-#include "core/run_switches.h"
-#include "core/trace.h"
+#include "core/run_state.h"
 #include "draw/draw_setup.h"
 #include "draw/nine_slice.h"
 #include "gpu/batch.h"

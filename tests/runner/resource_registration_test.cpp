@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "script/builtin_table.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "core/console.h"
 #include "core/gc.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "gamedata/gamedata_chunks.h"
 #include "gamedata/gamedata_objects.h"
 #include "gamedata/gamedata_rooms.h"

@@ -18,10 +18,10 @@
 #include <set>
 #include <sstream>
 
-#include "core/debug_messages.h"
+#include "core/debugger_link.h"
+#include "core/numbers.h"
 #include "core/object_base.h"
 #include "core/property_map.h"
-#include "core/random.h"
 #include "core/string_record.h"
 #include "data/buffer.h"
 #include "data/buffer_fields.h"

@@ -8,7 +8,7 @@
 
 #include "core/array.h"
 #include "core/function_object.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "core/rvalue.h"
 #include "script/builtin_call.h"
 #include "script/builtin_table.h"

@@ -8,7 +8,7 @@
 #include "anim/sequence_manager.h"
 #include "anim/sequence_keys.h"
 #include "core/gc.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "core/string_record.h"
 #include "data/ds_native.h"
 #include "instance/instance_ops.h"

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "core/memory_manager.h"
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "gpu/camera.h"
 #include "instance/instance_chain.h"
 #include "instance/instance_collision.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/array.h"
-#include "core/array_access.h"
 #include "core/console.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"

@@ -14,7 +14,7 @@
 #include "anim/timeline_table.h"
 #include "core/memory_manager.h"
 #include "core/object_base.h"
-#include "core/value_text.h"
+#include "core/text.h"
 #include "core/script_ref.h"
 #include "instance/object_table.h"
 #include "room/room_table.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/method_value.h"
+#include "core/object_model.h"
 #include "core/rvalue.h"
 #include "gamedata/gamedata_writer.h"
 #include "core/function_object.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/array.h"
-#include "core/array_access.h"
+#include "core/rvalue.h"
 #include "core/gc.h"
 #include "core/object_base.h"
 #include "runner/game_header.h"

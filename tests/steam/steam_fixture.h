@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/async_fixture.h"
-#include "core/argument_getters.h"
+#include "core/builtin_record.h"
 #include "steam/steam.h"
 #include "steam/steam_builtins.h"
 #include "os/load_save.h"

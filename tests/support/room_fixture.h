@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "core/target_list.h"
+#include "core/run_state.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"

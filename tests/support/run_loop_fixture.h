@@ -11,9 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/run_switches.h"
+#include "core/run_state.h"
 #include "format/game_reader.h"
-#include "core/target_list.h"
 #include "instance/collision_tree.h"
 #include "instance/event_lists.h"
 #include "instance/instance.h"

@@ -11,7 +11,6 @@
 #include <initializer_list>
 
 #include "core/rvalue.h"
-#include "core/value_convert.h"
 #include "script/builtin_call.h"
 #include "script/link_record.h"
 #include "instance/variable_access.h"

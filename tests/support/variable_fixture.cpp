@@ -1,8 +1,8 @@
 // The variable-access test world.
 #include "support/variable_fixture.h"
 
-#include "core/array_access.h"
 #include "core/property_map.h"
+#include "core/rvalue.h"
 #include "instance/room_entry.h"
 #include "instance/variable_access.h"
 #include "room/room_operations.h"

@@ -1,8 +1,7 @@
 // The test WebSocket server end: upgrade answer, server frames, client frames read back.
 #include "support/websocket_peer.h"
 
-#include "core/base64.h"
-#include "core/sha1.h"
+#include "core/digest.h"
 
 std::string WebSocketPeer_AcceptKey(const std::string& clientKey)
 {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/array.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "vm/vm_break.h"
 #include "support/vm_fixture.h"
 

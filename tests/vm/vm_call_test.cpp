@@ -6,9 +6,9 @@
 #include "core/script_ref.h"
 #include "instance/method_builtins.h"
 #include "object/js_call.h"
-#include "core/method_value.h"
+#include "core/object_model.h"
 #include "core/gc.h"
-#include "core/scratch_area.h"
+#include "core/memory_manager.h"
 #include "vm/vm_buffer.h"
 #include "vm/vm_handlers.h"
 #include "vm/vm_opcodes.h"
@@ -527,9 +527,8 @@ TEST_F(VMCallTest, AUnitWithStaticsLendsSelfItsStaticObjectForTheCall)
 
 } // namespace
 
-#include "core/array_access.h"
+#include "core/rvalue.h"
 #include "core/property_map.h"
-#include "core/property_hooks.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/array_access.h"
-#include "core/target_list.h"
+#include "core/rvalue.h"
+#include "core/run_state.h"
 #include "object/global_variables.h"
 #include "script/code_variable.h"
 #include "instance/variable_access.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/object_base.h"
-#include "core/value_convert.h"
+#include "core/rvalue.h"
 #include "script/code_unit.h"
 #include "instance/variable_access.h"
 #include "support/vm_fixture.h"

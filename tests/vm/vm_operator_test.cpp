@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "core/array.h"
-#include "core/comparison_epsilon.h"
-#include "core/number_convert.h"
-#include "core/operators.h"
+#include "core/rvalue.h"
+#include "core/text.h"
 #include "script/code_tables.h"
 #include "support/vm_fixture.h"
 

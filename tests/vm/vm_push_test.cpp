@@ -4,8 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "core/value_convert.h"
-#include "core/array_access.h"
+#include "core/rvalue.h"
 #include "core/gc.h"
 #include "core/gc_table.h"
 #include "object/global_variables.h"

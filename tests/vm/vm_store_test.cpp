@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/array.h"
-#include "core/run_switches.h"
-#include "core/value_convert.h"
+#include "core/run_state.h"
+#include "core/rvalue.h"
 #include "instance/variable_access.h"
 #include "support/variable_fixture.h"
 #include "support/vm_fixture.h"
