@@ -16,8 +16,9 @@
 #include "debugger/debug_state.h"
 #include "debugger/debug_wire.h"
 #include "script/runtime_error.h"
-#include "vm/vm_buffer.h"
-#include "vm/vm_exec.h"
+#include "script/code_buffer.h"
+#include "script/vm_entry.h"
+#include "script/vm_state.h"
 #include "script/code_strings.h"
 
 namespace {
