@@ -18,16 +18,13 @@
 #include "data/ds_mutex.h"
 #include "data/ds_native.h"
 #include "data/ds_tables.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/object.h"
 #include "instance/object_table.h"
 #include "object/js_call.h"
 #include "room_record/layer.h"
 #include "room_record/layer_manager.h"
 #include "room_record/room.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 #include "script/event_state.h"
 
 namespace {

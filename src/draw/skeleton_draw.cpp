@@ -18,7 +18,6 @@
 #include "gpu/transform.h"
 #include "gpu/room_draw_state.h"
 #include "instance/instance.h"
-#include "instance/drawing_instance.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_clipping.h"
 #include "skeleton/skeleton_data.h"

@@ -9,7 +9,6 @@
 #include "sprite/sprite.h"
 #include "gpu/texture_draw.h"
 #include "gpu/transform.h"
-#include "instance/drawing_instance.h"
 #include "instance/instance.h"
 #include "gpu/room_draw_state.h"
 #include "script/profiler.h"

@@ -6,7 +6,6 @@
 #include "gpu/camera_manager.h"
 #include "gpu/transform.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
 #include "instance/object_table.h"
 #include "room_record/room.h"
 

@@ -13,6 +13,7 @@
 #include "core/rvalue.h"
 #include "core/script_ref.h"
 #include "instance/instance_iterator.h"
+#include "instance/instance_setup.h"
 #include "instance/method_call.h"
 #include "object/js_convert.h"
 #include "object/js_exception.h"

@@ -1,10 +1,15 @@
 // CInstance: one live copy of an object in a room — position, motion, image, bounding box, alarms,
-// flags, path state and the game's own variables.
+// flags, path state and the game's own variables. With it, what other folders ask of instances: the id
+// map, the instance being drawn, and creating, changing and destroying instances.
 #pragma once
 #include <cstdint>
 
 #include "core/object_base.h"
 #include "core/target_list.h"
+#include "instance/drawing_instance.h"
+#include "instance/instance_destroy.h"
+#include "instance/instance_id_map.h"
+#include "instance/instance_ops.h"
 #include "instance/oriented_box.h"
 
 class CObject;

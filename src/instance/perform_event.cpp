@@ -10,7 +10,7 @@
 #include "script/code_unit.h"
 #include "script/event.h"
 #include "script/event_state.h"
-#include "instance/uncaught_exception.h"
+#include "instance/instance_setup.h"
 #include "script/runtime_error.h"
 
 int32_t g_EventNesting;

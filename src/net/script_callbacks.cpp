@@ -8,7 +8,7 @@
 #include "core/mutex.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
-#include "instance/instance_id_map.h"
+#include "instance/instance.h"
 #include "instance/object_table.h"
 #include "script/script.h"
 

@@ -11,10 +11,7 @@
 #include "data/ds_native.h"
 #include "gpu/gui_matrix.h"
 #include "gpu/view_table.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
-#include "instance/object.h"
 #include "instance/object_table.h"
 #include "os/timing.h"
 #include "platform/gesture_internal.h"
@@ -23,7 +20,6 @@
 #include "platform/platform_hooks.h"
 #include "platform/window_operations.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 #include "script/event_state.h"
 
 GestureSettings g_GestureSettings = {

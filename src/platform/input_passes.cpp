@@ -4,14 +4,11 @@
 #include "core/run_state.h"
 #include "core/run_switches.h"
 #include "platform/view_mouse.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/object.h"
 #include "instance/object_table.h"
 #include "platform/gesture.h"
 #include "platform/input_state.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 #include "script/profiler.h"
 
 bool g_WindowVisible = true;

@@ -9,9 +9,8 @@
 #include "gpu/graphics.h"
 #include "gpu/shader.h"
 #include "gpu/transform.h"
-#include "instance/drawing_instance.h"
 #include "instance/instance.h"
-#include "instance/object.h"
+#include "instance/object_table.h"
 #include "particles/particle_system.h"
 #include "room/background.h"
 #include "room_record/layer.h"
@@ -21,7 +20,6 @@
 #include "gpu/room_draw_state.h"
 #include "room/tilemap.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 
 uint32_t RoomDraw_AlphaByte(float alpha)
 {

@@ -5,9 +5,7 @@
 #include "gpu/batch.h"
 #include "gpu/shader.h"
 #include "gpu/transform.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/object.h"
 #include "instance/object_table.h"
 #include "platform/window_colour.h"
 #include "room_record/layer.h"
@@ -16,7 +14,6 @@
 #include "room_record/room.h"
 #include "room_draw/room_draw.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 #include "script/globals.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include "gpu/gpu_state.h"
 #include "gpu/transform.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
 #include "os/frame_timer.h"
 #include "room_record/layer.h"
 #include "sprite/sprite.h"

@@ -18,13 +18,10 @@
 #include "script/builtin_call.h"
 #include "script/globals.h"
 #include "script/link_record.h"
-#include "instance/event_builtins.h"
-#include "instance/method_call.h"
+#include "instance/running_code.h"
 #include "script/runtime_error.h"
 #include "script/script.h"
 #include "script/stack_trace.h"
-#include "instance/variable_access.h"
-#include "instance/with_iterator.h"
 
 // The value comparison of game code: numbers within the comparison epsilon are equal, texts compare
 // by content, undefined against a number is neither equal, less nor greater. The ordering form raises

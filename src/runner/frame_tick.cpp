@@ -21,7 +21,7 @@
 #include "gpu/graphics.h"
 #include "gpu/overlay_record.h"
 #include "gpu/texture_decode.h"
-#include "instance/uncaught_exception.h"
+#include "instance/instance_setup.h"
 #include "os/frame_timer.h"
 #include "os/timing.h"
 #include "platform/gamepad.h"

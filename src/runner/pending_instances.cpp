@@ -3,7 +3,7 @@
 
 #include "core/run_switches.h"
 #include "instance/instance.h"
-#include "instance/instance_chain.h"
+#include "instance/room_entry.h"
 #include "particles/particle_system.h"
 #include "room/layer_manager.h"
 #include "room/room_operations.h"

@@ -2,7 +2,7 @@
 // start and end, and the table of running rooms.
 #include "runner/room_switch.h"
 
-#include "instance/carry_list.h"
+#include "instance/room_entry.h"
 
 #include "audio/audio.h"
 #include "core/console.h"
@@ -17,12 +17,8 @@
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "gpu/graphics.h"
-#include "instance/collision_tree.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/instance_chain.h"
-#include "instance/instance_id_map.h"
-#include "instance/object.h"
+#include "instance/object_table.h"
 #include "particles/particle_effects.h"
 #include "particles/particle_system.h"
 #include "platform/input_state.h"
@@ -39,11 +35,10 @@
 #include "script/code_unit.h"
 #include "debugger/debug_link.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 #include "script/event_state.h"
 #include "script/global_init_list.h"
 #include "script/globals.h"
-#include "instance/uncaught_exception.h"
+#include "instance/instance_setup.h"
 #include "script/runtime_error.h"
 
 bool g_GameEndRunning;

@@ -8,7 +8,7 @@
 #include "core/memory_manager.h"
 #include "core/support.h"
 #include "gpu/gpu_variables.h"
-#include "instance/instance_variables.h"
+#include "instance/instance_setup.h"
 #include "net/platform_variables.h"
 #include "os/save_prefix.h"
 #include "physics/physics_variables.h"
@@ -22,7 +22,7 @@
 #include "script/builtin_variable.h"
 #include "script/builtin_variable_value.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
+#include "instance/object_table.h"
 #include "script/script_variables.h"
 #include "script/string_variable.h"
 

@@ -49,7 +49,7 @@
 #include "platform/error_form.h"
 #include "script/globals.h"
 #include "instance/path_table.h"
-#include "instance/uncaught_exception.h"
+#include "instance/instance_setup.h"
 #include "script/runtime_error.h"
 #include "vm/vm_breakpoints.h"
 #include "skeleton/skeleton_errors.h"

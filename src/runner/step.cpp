@@ -19,11 +19,9 @@
 #include "gpu/camera.h"
 #include "gpu/camera_manager.h"
 #include "gpu/gpu_state.h"
-#include "instance/collision_pass.h"
-#include "instance/event_lists.h"
+#include "instance/instance_setup.h"
 #include "instance/instance.h"
-#include "instance/instance_chain.h"
-#include "instance/object.h"
+#include "instance/room_entry.h"
 #include "instance/object_table.h"
 #include "runner/async_pass.h"
 #include "net/platform_step.h"
@@ -42,7 +40,6 @@
 #include "runner/run_state.h"
 #include "runner/save_game.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 #include "script/profiler.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "core/array.h"
 #include "core/array_access.h"
 #include "core/string_record.h"
+#include "instance/instance_setup.h"
 #include "object/accessor.h"
 #include "object/js_array.h"
 #include "object/js_call.h"
