@@ -19,7 +19,6 @@
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_data.h"
 #include "draw/skeleton_draw.h"
-#include "instance/skeleton_state.h"
 #include "skeleton/skeleton_sprite.h"
 #include "draw/skeleton_custom_attachment.h"
 

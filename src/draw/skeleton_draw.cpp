@@ -23,7 +23,6 @@
 #include "skeleton/skeleton_data.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"
-#include "instance/skeleton_state.h"
 
 namespace {
 

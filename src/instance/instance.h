@@ -1,6 +1,7 @@
 // CInstance: one live copy of an object in a room — position, motion, image, bounding box, alarms,
 // flags, path state and the game's own variables. With it, what other folders ask of instances: the id
-// map, the instance being drawn, and creating, changing and destroying instances.
+// map, the instance being drawn, creating, changing and destroying instances, and the skeleton state an
+// instance owns.
 #pragma once
 #include <cstdint>
 
@@ -11,6 +12,7 @@
 #include "instance/instance_id_map.h"
 #include "instance/instance_ops.h"
 #include "instance/oriented_box.h"
+#include "instance/skeleton_state.h"
 
 class CObject;
 struct SkeletonInstance;
