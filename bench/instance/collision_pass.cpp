@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "instance/room_entry.h"
+#include "instance/instance_setup.h"
 #include "ratio_reporter.h"
 
 #include <algorithm>

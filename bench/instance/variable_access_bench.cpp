@@ -9,7 +9,7 @@
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "instance/instance.h"
-#include "instance/instance_variables.h"
+#include "instance/instance_setup.h"
 #include "script/builtin_variable.h"
 #include "script/code_variable.h"
 #include "instance/variable_access.h"

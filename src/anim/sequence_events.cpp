@@ -14,16 +14,13 @@
 #include "data/async_post.h"
 #include "data/ds_containers.h"
 #include "data/ds_native.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/object.h"
 #include "instance/object_table.h"
 #include "object/js_call.h"
 #include "room_record/layer.h"
 #include "room_record/layer_manager.h"
 #include "room_record/room.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 #include "anim/anim_setup.h"
 
 namespace {

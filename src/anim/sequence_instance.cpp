@@ -13,8 +13,6 @@
 #include "core/gc.h"
 #include "core/memory_manager.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
-#include "instance/instance_ops.h"
 
 uint32_t SequencePathTraits::Hash(const SequencePathKey* key)
 {

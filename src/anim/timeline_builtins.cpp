@@ -6,7 +6,7 @@
 #include "core/console.h"
 #include "core/rvalue.h"
 #include "data/builtin_result.h"
-#include "instance/method_builtins.h"
+#include "instance/running_code.h"
 #include "script/runtime_error.h"
 
 TIMELINE_BUILTIN(F_TimelineExists)

@@ -5,7 +5,7 @@
 #include "core/run_state.h"
 #include "instance/instance.h"
 #include "room_record/room.h"
-#include "instance/perform_event.h"
+#include "instance/object_table.h"
 #include "script/script.h"
 #include "anim/anim_setup.h"
 #include "script/event.h"

@@ -19,7 +19,6 @@
 #include "format/game_file.h"
 #include "format/game_header.h"
 #include "gpu/graphics.h"
-#include "instance/motion_grid.h"
 #include "instance/path_table.h"
 #include "particles/particle_system.h"
 #include "room_record/room.h"

@@ -8,7 +8,6 @@
 #include "core/console.h"
 #include "data/buffer.h"
 #include "format/game_file.h"
-#include "instance/object.h"
 #include "instance/object_table.h"
 #include "room_record/room.h"
 #include "room/room_table.h"
@@ -20,7 +19,7 @@
 #include "script/code_tables.h"
 #include "script/event.h"
 #include "script/script.h"
-#include "vm/vm_buffer.h"
+#include "script/vm_state.h"
 
 namespace {
 

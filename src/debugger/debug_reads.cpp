@@ -15,7 +15,6 @@
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
 #include "core/console.h"
 #include "debugger/debug_records.h"
 #include "debugger/debug_wire.h"

@@ -16,9 +16,8 @@
 #include "debugger/debug_state.h"
 #include "debugger/debug_wire.h"
 #include "script/runtime_error.h"
-#include "vm/vm_buffer.h"
-#include "vm/vm_exec.h"
 #include "script/code_tables.h"
+#include "script/vm_state.h"
 
 namespace {
 

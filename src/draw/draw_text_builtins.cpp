@@ -14,7 +14,6 @@
 #include "draw/text_layout.h"
 #include "gpu/batch.h"
 #include "gpu/camera.h"
-#include "instance/drawing_instance.h"
 #include "instance/instance.h"
 #include "room_record/room.h"
 #include "script/builtin_table.h"

@@ -5,7 +5,7 @@
 #include "core/rvalue.h"
 #include "draw/draw_setup.h"
 #include "draw/draw_shapes.h"
-#include "instance/motion_grid.h"
+#include "instance/path_table.h"
 #include "script/builtin_table.h"
 
 void MPGrid_Draw(int32_t index)

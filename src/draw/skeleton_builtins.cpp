@@ -14,12 +14,10 @@
 #include "data/ds_native.h"
 #include "sprite/sprite_table.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
 #include "script/runtime_error.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_pose.h"
 #include "draw/skeleton_draw.h"
-#include "instance/skeleton_collision.h"
 #include "skeleton/skeleton_sprite.h"
 #include "draw/skeleton_custom_attachment.h"
 

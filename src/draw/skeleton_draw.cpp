@@ -14,12 +14,10 @@
 #include "gpu/texture_page.h"
 #include "gpu/camera.h"
 #include "instance/instance.h"
-#include "instance/drawing_instance.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_clipping.h"
 #include "skeleton/skeleton_pose.h"
 #include "skeleton/skeleton_sprite.h"
-#include "instance/skeleton_state.h"
 
 namespace {
 

@@ -6,8 +6,6 @@
 
 #include "data/ds_native.h"
 #include "instance/instance.h"
-#include "instance/skeleton_collision.h"
-#include "instance/skeleton_state.h"
 #include "skeleton/skeleton_animation.h"
 #include "skeleton/skeleton_pose.h"
 

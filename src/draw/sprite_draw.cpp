@@ -8,7 +8,6 @@
 #include "draw/vector_shapes.h"
 #include "sprite/sprite.h"
 #include "gpu/batch.h"
-#include "instance/drawing_instance.h"
 #include "instance/instance.h"
 #include "gpu/camera.h"
 #include "script/profiler.h"

@@ -5,7 +5,6 @@
 #include "instance/instance.h"
 #include "skeleton/skeleton_animation.h"
 #include "draw/skeleton_slots_at_point.h"
-#include "instance/skeleton_collision.h"
 #include "skeleton/skeleton_sprite.h"
 #include "sprite/sprite.h"
 

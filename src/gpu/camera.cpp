@@ -5,7 +5,6 @@
 
 #include "gpu/batch.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
 #include "instance/object_table.h"
 #include "room_record/room.h"
 

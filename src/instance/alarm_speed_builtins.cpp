@@ -7,6 +7,7 @@
 #include "data/builtin_result.h"
 #include "instance/alarm_speed_builtins.h"
 #include "instance/instance.h"
+#include "instance/instance_setup.h"
 #include "os/timing.h"
 #include "script/builtin_table.h"
 #include "script/runtime_error.h"

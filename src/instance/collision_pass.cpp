@@ -11,6 +11,7 @@
 #include "instance/collision_tree.h"
 #include "instance/instance.h"
 #include "instance/instance_collision.h"
+#include "instance/instance_setup.h"
 #include "instance/object.h"
 #include "script/event.h"
 #include "instance/perform_event.h"

@@ -1,5 +1,4 @@
-// The collision event pass of the step: candidate pairs from the tree, then the events of the pairs
-// that really collide, with solid instances moved back.
+// The candidate pairs of the step's collision pass (HandleCollision) and the number of the pass.
 #pragma once
 #include <cstdint>
 
@@ -20,7 +19,3 @@ struct CollisionCandidateList {
 extern CollisionCandidateList Collision_PairList;
 // Stamped into each instance's collisionStamp when it searches; one more every pass.
 extern int32_t g_CollisionPassNumber;
-
-void HandleCollision();
-// Frees the pair list (shutdown).
-void Collision_FreePairList();

@@ -10,6 +10,7 @@
 #include "core/object_model.h"
 #include "core/rvalue.h"
 #include "instance/instance_iterator.h"
+#include "instance/instance_setup.h"
 #include "instance/method_call.h"
 #include "object/js_call.h"
 #include "object/js_convert.h"

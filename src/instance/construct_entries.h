@@ -1,5 +1,5 @@
 // The constructor-call and instance entries of the script-object runtime: a constructor runs as a
-// method value and a target number walks the instances; and their rows.
+// method value and a target number walks the instances.
 #pragma once
 
 struct RValue;
@@ -10,8 +10,3 @@ void F_JS_NewQSLObject(RValue& result, CInstance* self, CInstance* other, int ar
 // "@@GetInstance@@" (target number): an object value of the first instance or object it designates,
 // holding none when there is none.
 void F_JS_GetInstance(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-
-// The runtime entries' rows of this folder, each between object/'s: "@@GetInstance@@" after "@@Global@@",
-// "@@NewQSLObject@@" after "@@NewObject@@".
-void ConstructEntries_RegisterInstanceEntry();
-void ConstructEntries_RegisterConstructEntry();

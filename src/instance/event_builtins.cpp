@@ -2,6 +2,7 @@
 // handler; and their rows.
 #include "core/builtin_record.h"
 #include "instance/event_builtins.h"
+#include "instance/instance_setup.h"
 #include "instance/object_table.h"
 #include "script/event.h"
 #include "instance/perform_event.h"

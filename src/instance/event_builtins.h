@@ -1,5 +1,5 @@
 // Events run by hand from scripts: the parent's handler, any event of self, user events, another object's
-// handler; their direct entries and their rows.
+// handler; and their direct entries.
 #pragma once
 #include <cstdint>
 
@@ -16,7 +16,3 @@ void F_EventInherited(CInstance* self, CInstance* other);
 void F_EventPerform(CInstance* self, CInstance* other, int32_t type, int32_t number);
 void F_EventUser(CInstance* self, CInstance* other, int32_t n);
 void F_EventPerformObject(CInstance* self, CInstance* other, int32_t object, int32_t type, int32_t number);
-
-// event_inherited, event_perform, event_user and event_perform_object: the first rows of the "Misc.."
-// group, before the runner's external calls.
-void EventBuiltins_Register();

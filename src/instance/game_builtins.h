@@ -1,5 +1,4 @@
-// The game builtin family of the instance folder: motion, planner and motion-grid builtins, and the
-// routine that registers the family.
+// The game builtin family of the instance folder: motion, planner and motion-grid builtins.
 #pragma once
 #include <cstdint>
 
@@ -75,11 +74,3 @@ int64_t Game_SleepMicroseconds(double milliseconds);
 // The instance behind self, or null when self is a struct or another non-instance.
 CInstance* Game_SelfInstance(CInstance* self);
 void Game_SetReal(RValue& result, double value);
-
-// Enter the family into the builtin function table in its order: the rows up to mp_grid_path, then (after
-// draw/'s mp_grid_draw row) the rows from mp_grid_to_ds_grid to instance_activate_region, then (after the
-// runner's room and game requests and its saved-game rows) the rows from transition_define on:
-// transitions, sleep, the scheduler and the shape tests.
-void Game_RegisterFunctions();
-void Game_RegisterQueryFunctions();
-void Game_RegisterTransitionAndShapeFunctions();

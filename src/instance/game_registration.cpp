@@ -2,6 +2,7 @@
 // mp_grid_draw and its own room and game requests and saved-game rows between the parts.
 #include "instance/collision_builtins.h"
 #include "instance/game_builtins.h"
+#include "instance/instance_setup.h"
 #include "instance/lifetime_builtins.h"
 
 #include "script/builtin_table.h"

@@ -1,11 +1,18 @@
 // CInstance: one live copy of an object in a room — position, motion, image, bounding box, alarms,
-// flags, path state and the game's own variables.
+// flags, path state and the game's own variables. With it, what other folders ask of instances: the id
+// map, the instance being drawn, creating, changing and destroying instances, and the skeleton state an
+// instance owns.
 #pragma once
 #include <cstdint>
 
 #include "core/object_model.h"
 #include "core/run_state.h"
+#include "instance/drawing_instance.h"
+#include "instance/instance_destroy.h"
+#include "instance/instance_id_map.h"
+#include "instance/instance_ops.h"
 #include "instance/oriented_box.h"
+#include "instance/skeleton_state.h"
 
 class CObject;
 struct SkeletonInstance;

@@ -1,7 +1,7 @@
 // The instance builtin variables: position, motion, state flags, alarms, image, path and timeline.
 // Every accessor first checks that self is an instance: a struct or no self reads undefined and
 // refuses writes.
-#include "instance/instance_variables.h"
+#include "instance/instance_setup.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,9 +1,12 @@
 // The object table: object records by index in a 512-bucket chained table, the internal object,
-// the sprite marker and the OBJT chunk reader.
+// the sprite marker and the OBJT chunk reader. With it, what other folders ask of objects: the object
+// record, the per-event object lists and event dispatch.
 #pragma once
 #include <cstdint>
 
+#include "instance/event_lists.h"
 #include "instance/object.h"
+#include "instance/perform_event.h"
 
 struct GameReader;
 

@@ -1,8 +1,11 @@
 // Paths: the path table, its "PATH" chunk reader and CPath, a list of control points with the
-// polyline computed through them (straight, or smoothed by subdividing quadratic curves).
+// polyline computed through them (straight, or smoothed by subdividing quadratic curves). With them, the
+// motion grids, whose searches write their routes into paths.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "instance/motion_grid.h"
 
 struct PathPoint {
     float x, y, speed;

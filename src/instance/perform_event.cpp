@@ -9,7 +9,7 @@
 #include "script/vm_state.h"
 #include "script/code_unit.h"
 #include "script/event.h"
-#include "instance/uncaught_exception.h"
+#include "instance/instance_setup.h"
 #include "script/runtime_error.h"
 
 int32_t g_EventNesting;

@@ -1,7 +1,15 @@
 // Instances entering and leaving a room's lists, as instance creation, instance_copy and the pending
-// removal ask; the rest of the room's list operations are room/'s.
+// removal ask; the rest of the room's list operations are room/'s. With it, the other places of an
+// instance in the room: its lists' links, the changes a step queues, the carry list, the collision tree
+// and its layer.
 #pragma once
 #include <cstdint>
+
+#include "instance/carry_list.h"
+#include "instance/collision_tree.h"
+#include "instance/instance_chain.h"
+#include "instance/layer_placement.h"
+#include "instance/pending_instances.h"
 
 class CInstance;
 class CRoom;

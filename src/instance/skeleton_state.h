@@ -1,8 +1,10 @@
 // The skeleton state an instance owns: making, copying and freeing it with the instance and its sprite, and
 // the pose update, which performs the animation update event on the instance and hands keyed events to
-// the drawing instance's animation event.
+// the drawing instance's animation event. With it, the bounds and collision tests that pose the state.
 #pragma once
 #include <cstdint>
+
+#include "instance/skeleton_collision.h"
 
 class CInstance;
 class CSprite;

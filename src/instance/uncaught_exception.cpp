@@ -1,5 +1,5 @@
 // The uncaught end of the process: the game's unhandled-exception handler, else the report.
-#include "instance/uncaught_exception.h"
+#include "instance/instance_setup.h"
 
 #include <unistd.h>
 

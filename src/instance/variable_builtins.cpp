@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
+#include "instance/instance_setup.h"
 #include "instance/variable_builtins.h"
 #include "object/global_variables.h"
 #include "script/builtin_table.h"

@@ -1,5 +1,5 @@
 // Variables reached by name at run time: globals, the variables of instances and the properties of
-// structs; and their rows.
+// structs.
 #pragma once
 
 struct RValue;
@@ -20,7 +20,3 @@ VARIABLE_BUILTIN(F_VariableStructSetPost);
 VARIABLE_BUILTIN(F_VariableStructRemove);
 
 #undef VARIABLE_BUILTIN
-
-// variable_global_exists to variable_struct_remove: the miscellaneous family's rows after alarm_get,
-// before the collector's.
-void VariableBuiltins_Register();

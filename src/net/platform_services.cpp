@@ -1,7 +1,7 @@
 // Registration of the platform-service builtins of the "Ombi.." group.
 #include "net/net_setup.h"
 
-#include "instance/construct_entries.h"
+#include "instance/instance_setup.h"
 #include "net/achievement_builtins.h"
 #include "net/achievement_cache.h"
 #include "net/extension_stubs.h"

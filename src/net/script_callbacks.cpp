@@ -9,7 +9,7 @@
 #include "core/rvalue.h"
 #include "core/text.h"
 #include "core/thread.h"
-#include "instance/instance_id_map.h"
+#include "instance/instance.h"
 #include "instance/object_table.h"
 #include "script/script.h"
 

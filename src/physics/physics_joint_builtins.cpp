@@ -5,8 +5,6 @@
 #include "core/builtin_record.h"
 #include "core/rvalue.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
-#include "instance/object.h"
 #include "instance/object_table.h"
 #include "physics/physics_builtins.h"
 #include "physics_world/physics_joint.h"

@@ -7,14 +7,11 @@
 #include <new>
 
 #include "core/memory_manager.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/object.h"
 #include "instance/object_table.h"
 #include "physics/physics_debug.h"
 #include "room_record/room.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 #include "script/profiler.h"
 #include "script/runtime_error.h"
 

@@ -9,10 +9,7 @@
 #include "core/run_state.h"
 #include "data/ds_native.h"
 #include "gpu/camera.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
-#include "instance/object.h"
 #include "instance/object_table.h"
 #include "os/timing.h"
 #include "platform/gesture_internal.h"
@@ -22,7 +19,6 @@
 #include "platform/window.h"
 #include "platform/platform_setup.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 
 GestureSettings g_GestureSettings = {
     160000, 0.1f, 2.0f, 100000, 0.1f, 0.1f, 45.0f, 45.0f, 45.0f, 160000, 5.0f, true,

@@ -3,15 +3,12 @@
 
 #include "core/run_state.h"
 #include "platform/window.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/object.h"
 #include "instance/object_table.h"
 #include "platform/gesture.h"
 #include "platform/input_state.h"
 #include "platform/platform_setup.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 #include "script/profiler.h"
 
 bool g_WindowVisible = true;

@@ -7,7 +7,7 @@
 #include "core/support.h"
 #include "core/text.h"
 #include "instance/instance.h"
-#include "instance/pending_instances.h"
+#include "instance/room_entry.h"
 #include "room/layer_builtin_support.h"
 #include "room/layer_builtins.h"
 #include "room_record/room.h"

@@ -7,7 +7,7 @@
 #include "anim/sequence_track.h"
 #include "core/builtin_record.h"
 #include "instance/instance.h"
-#include "instance/pending_instances.h"
+#include "instance/room_entry.h"
 #include "room/layer_builtin_support.h"
 #include "room_record/room.h"
 #include "script/builtin_table.h"

@@ -1,7 +1,6 @@
 // Room start's binding of instance elements to live instances, and the placing of every instance.
 #include "core/run_state.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
 #include "room/layer_manager.h"
 #include "room_record/room.h"
 

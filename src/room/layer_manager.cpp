@@ -11,9 +11,6 @@
 #include "core/text.h"
 #include "format/game_file.h"
 #include "instance/instance.h"
-#include "instance/instance_destroy.h"
-#include "instance/instance_id_map.h"
-#include "instance/instance_ops.h"
 #include "room_record/room.h"
 
 static void Layer_Unlink(CRoom* room, CLayer* layer)

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "instance/layer_placement.h"
+#include "instance/room_entry.h"
 #include "room_record/layer_manager.h"
 
 class CInstance;

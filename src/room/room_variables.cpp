@@ -10,7 +10,7 @@
 #include "core/run_state.h"
 #include "format/game_file.h"
 #include "gpu/graphics.h"
-#include "instance/game_builtins.h"
+#include "instance/instance_setup.h"
 #include "instance/instance.h"
 #include "os/timing.h"
 #include "room/background.h"

@@ -16,8 +16,6 @@
 #include "gpu/graphics.h"
 #include "gpu/texture_page.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
-#include "instance/object.h"
 #include "instance/object_table.h"
 #include "particles/particle_system.h"
 #include "platform/input_state.h"

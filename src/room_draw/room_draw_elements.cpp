@@ -6,9 +6,8 @@
 #include "sprite/sprite_table.h"
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
-#include "instance/drawing_instance.h"
 #include "instance/instance.h"
-#include "instance/object.h"
+#include "instance/object_table.h"
 #include "particles/particle_system.h"
 #include "room/background.h"
 #include "room_record/layer.h"
@@ -18,7 +17,6 @@
 #include "gpu/camera.h"
 #include "room/tilemap.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 
 uint32_t RoomDraw_AlphaByte(float alpha)
 {

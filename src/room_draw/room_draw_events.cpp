@@ -3,9 +3,7 @@
 
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/object.h"
 #include "instance/object_table.h"
 #include "platform/window.h"
 #include "room_record/layer.h"
@@ -13,7 +11,6 @@
 #include "room_record/room.h"
 #include "room_draw/room_draw.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 #include "script/code_variable.h"
 
 namespace {

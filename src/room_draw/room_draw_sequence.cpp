@@ -14,7 +14,6 @@
 #include "gpu/batch.h"
 #include "gpu/graphics.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
 #include "os/timing.h"
 #include "room_record/layer.h"
 #include "sprite/sprite.h"

@@ -6,13 +6,10 @@
 #include "core/run_state.h"
 #include "data/async_post.h"
 #include "data/ds_native.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/object.h"
 #include "instance/object_table.h"
 #include "room_record/room.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 #include "net/net_setup.h"
 
 void Async_PerformOther(int32_t number)

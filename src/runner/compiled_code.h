@@ -10,13 +10,10 @@
 #include "object/global_variables.h"
 #include "object/js_call.h"
 #include "script/builtin_call.h"
+#include "instance/running_code.h"
 #include "script/code_variable.h"
 #include "script/script.h"
-#include "instance/event_builtins.h"
-#include "instance/method_call.h"
 #include "script/runtime_error.h"
-#include "instance/variable_access.h"
-#include "instance/with_iterator.h"
 
 // The value comparison of game code: numbers within the comparison epsilon are equal, texts compare
 // by content, undefined against a number is neither equal, less nor greater. The ordering form raises

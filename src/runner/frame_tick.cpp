@@ -17,7 +17,7 @@
 #include "draw/draw_setup.h"
 #include "gpu/gpu_setup.h"
 #include "gpu/graphics.h"
-#include "instance/uncaught_exception.h"
+#include "instance/instance_setup.h"
 #include "os/timing.h"
 #include "platform/input_state.h"
 #include "platform/window.h"

@@ -3,7 +3,7 @@
 
 #include "core/run_state.h"
 #include "instance/instance.h"
-#include "instance/instance_chain.h"
+#include "instance/room_entry.h"
 #include "particles/particles_setup.h"
 #include "room/layer_manager.h"
 #include "room/room_operations.h"

@@ -1,7 +1,7 @@
 // The room and game request builtins, which ask the runner's loop for a room change, and their registration.
 #pragma once
 
-#include "instance/game_builtins.h"
+#include "instance/instance_setup.h"
 
 GAME_BUILTIN(F_RoomGoto);
 GAME_BUILTIN(F_RoomGotoPrevious);

@@ -3,7 +3,7 @@
 #include "runner/room_switch.h"
 
 #include "draw/draw_setup.h"
-#include "instance/carry_list.h"
+#include "instance/room_entry.h"
 
 #include "audio/audio.h"
 #include "core/console.h"
@@ -16,12 +16,8 @@
 #include "extension/extension_setup.h"
 #include "gpu/camera.h"
 #include "gpu/graphics.h"
-#include "instance/collision_tree.h"
-#include "instance/event_lists.h"
 #include "instance/instance.h"
-#include "instance/instance_chain.h"
-#include "instance/instance_id_map.h"
-#include "instance/object.h"
+#include "instance/object_table.h"
 #include "particles/particles_setup.h"
 #include "platform/input_state.h"
 #include "platform/virtual_keys.h"
@@ -37,10 +33,9 @@
 #include "script/code_unit.h"
 #include "debugger/debugger_setup.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
+#include "instance/instance_setup.h"
 #include "script/code_tables.h"
 #include "script/code_variable.h"
-#include "instance/uncaught_exception.h"
 #include "script/runtime_error.h"
 
 bool g_GameEndRunning;

@@ -1,7 +1,7 @@
 // Room requests, room switching, game start and end, and the running rooms with the persistent
 // instances carried between them.
 #pragma once
-#include "instance/carry_list.h"
+#include "instance/room_entry.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include "core/memory_manager.h"
 #include "core/support.h"
 #include "gpu/gpu_setup.h"
-#include "instance/instance_variables.h"
+#include "instance/instance_setup.h"
 #include "net/net_setup.h"
 #include "os/load_save.h"
 #include "physics/physics_setup.h"
@@ -21,7 +21,7 @@
 #include "runner/run_state.h"
 #include "script/builtin_variable.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
+#include "instance/object_table.h"
 
 static char* s_WorkingDirectory;
 

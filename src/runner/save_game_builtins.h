@@ -1,7 +1,7 @@
 // The saved-game builtins of the game family, over the runner's saves, and their registration.
 #pragma once
 
-#include "instance/game_builtins.h"
+#include "instance/instance_setup.h"
 
 GAME_BUILTIN(F_GameSave);
 GAME_BUILTIN(F_GameLoad);

@@ -39,7 +39,7 @@
 #include "platform/window_dialog.h"
 #include "script/code_variable.h"
 #include "instance/path_table.h"
-#include "instance/uncaught_exception.h"
+#include "instance/instance_setup.h"
 #include "script/runtime_error.h"
 #include "vm/vm_breakpoints.h"
 #include "skeleton/skeleton_errors.h"

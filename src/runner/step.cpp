@@ -15,11 +15,9 @@
 #include "sprite/sprite.h"
 #include "sprite/sprite_table.h"
 #include "gpu/camera.h"
-#include "instance/collision_pass.h"
-#include "instance/event_lists.h"
+#include "instance/instance_setup.h"
 #include "instance/instance.h"
-#include "instance/instance_chain.h"
-#include "instance/object.h"
+#include "instance/room_entry.h"
 #include "instance/object_table.h"
 #include "runner/async_pass.h"
 #include "net/net_setup.h"
@@ -35,7 +33,6 @@
 #include "runner/run_state.h"
 #include "runner/save_game.h"
 #include "script/event.h"
-#include "instance/perform_event.h"
 #include "script/profiler.h"
 
 namespace {

@@ -5,9 +5,8 @@
 #include "core/run_state.h"
 #include "core/rvalue.h"
 #include "instance/instance.h"
-#include "instance/instance_id_map.h"
 #include "script/runtime_error.h"
-#include "instance/with_iterator.h"
+#include "instance/running_code.h"
 #include "vm/vm_opcodes.h"
 #include "vm/vm_stack.h"
 

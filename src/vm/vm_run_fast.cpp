@@ -11,7 +11,7 @@
 #include "script/builtin_table.h"
 #include "script/code_variable.h"
 #include "script/script.h"
-#include "instance/variable_access.h"
+#include "instance/running_code.h"
 #include "vm/vm_breakpoints.h"
 #include "vm/vm_handlers.h"
 #include "vm/vm_fast_ops.h"

@@ -10,6 +10,7 @@
 #include "core/rvalue.h"
 #include "core/string_record.h"
 #include "data/math_builtins.h"
+#include "instance/instance_setup.h"
 #include "instance/method_builtins.h"
 #include "support/script_values.h"
 #include "script/builtin_table.h"

@@ -12,6 +12,7 @@
 #include "instance/collision_builtins.h"
 #include "instance/collision_query.h"
 #include "instance/game_builtins.h"
+#include "instance/instance_setup.h"
 #include "script/builtin_table.h"
 #include "support/builtin_calls.h"
 #include "support/script_values.h"

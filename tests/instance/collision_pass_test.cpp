@@ -10,6 +10,7 @@
 
 #include "instance/collision_pass.h"
 #include "instance/instance_collision.h"
+#include "instance/instance_setup.h"
 #include "script/code_unit.h"
 #include "script/event.h"
 #include "script/link_record.h"

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "instance/collision_pass.h"
+#include "instance/instance_setup.h"
 
 namespace {
 

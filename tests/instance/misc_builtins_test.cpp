@@ -12,6 +12,7 @@
 #include "data/file_builtins.h"
 #include "instance/alarm_speed_builtins.h"
 #include "instance/event_builtins.h"
+#include "instance/instance_setup.h"
 #include "instance/perform_event.h"
 #include "instance/variable_builtins.h"
 #include "extension/extension_setup.h"

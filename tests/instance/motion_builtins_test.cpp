@@ -7,6 +7,7 @@
 #include "draw/draw_setup.h"
 #include "game_call.h"
 #include "instance/game_builtins.h"
+#include "instance/instance_setup.h"
 #include "support/motion_world.h"
 #include "runner/room_request_builtins.h"
 #include "runner/save_game_builtins.h"

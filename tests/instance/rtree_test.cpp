@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "instance/collision_pass.h"
+#include "instance/instance_setup.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "core/object_base.h"
 #include "core/property_map.h"
 #include "data/data_setup.h"
+#include "instance/instance_setup.h"
 #include "instance/variable_builtins.h"
 #include "instance/instance.h"
 #include "instance/instance_id_map.h"

@@ -9,7 +9,7 @@
 #include "runner/run_state.h"
 #include "script/builtin_table.h"
 #include "instance/construct_entries.h"
-#include "instance/uncaught_exception.h"
+#include "instance/instance_setup.h"
 #include "script/runtime_error.h"
 #include "core/gc.h"
 #include "js_fixture.h"

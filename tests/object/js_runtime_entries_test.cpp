@@ -9,6 +9,7 @@
 #include "core/array.h"
 #include "core/rvalue.h"
 #include "core/string_record.h"
+#include "instance/instance_setup.h"
 #include "object/js_get_put.h"
 #include "object/js_object.h"
 #include "object/js_call.h"

@@ -1,7 +1,7 @@
 // CODE, VARI and FUNC: older opcode conversion, reference chains in both layouts, tables and names.
 #include "support/game_load_fixture.h"
 
-#include "instance/uncaught_exception.h"
+#include "instance/instance_setup.h"
 #include "script/code_tables.h"
 
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The thrown error struct: headers by event kind, script name, stack texts, and the uncaught end.
-#include "instance/uncaught_exception.h"
+#include "instance/instance_setup.h"
 #include "room/room_setup.h"
 #include "script/runtime_error.h"
 

@@ -11,6 +11,7 @@
 #include "instance/collision_pass.h"
 #include "instance/collision_tree.h"
 #include "instance/event_lists.h"
+#include "instance/instance_setup.h"
 #include "instance/object_table.h"
 #include "os/load_save.h"
 #include "support/room_fixture.h"
