@@ -22,7 +22,6 @@
 #include "debugger/debug_state.h"
 #include "debugger/debug_wire.h"
 #include "script/vm_state.h"
-#include "vm/vm_opcodes.h"
 
 namespace {
 

@@ -13,12 +13,16 @@ class ZyObjectBase;
 struct RValue;
 struct TryRecord;
 
+// Every frame carries this word, so a walk of the frames (the interpreter's checks, the debugger's
+// call stack) can tell a frame from stray stack slots.
+constexpr uint32_t VM_FRAME_MARKER = 0xAABBCCDDu;
+
 // A script call's record on the interpreter stack, just below the callee's arguments; it keeps
 // the caller's state for the return. Every slot of the stack is a 16-byte value; a frame takes
 // VM_FRAME_SLOTS of them.
 struct alignas(16) VMFrame {
     VMFrame* pCaller;      // the caller's frame, null below a run's entry frame
-    uint32_t marker;       // 0xAABBCCDD
+    uint32_t marker;       // VM_FRAME_MARKER
     int32_t position;      // the caller's pc
     TryRecord* pTryHead;   // the newest try record of this frame
     CInstance* pSelf;      // the caller's self and other

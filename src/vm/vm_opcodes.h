@@ -48,8 +48,6 @@ constexpr uint32_t VARREF_INSTANCE_IN_WORD = 1u << 29;
 constexpr uint32_t VARREF_INSTANCE_ID = 1u << 30;
 constexpr uint32_t VARREF_NO_INDEX = 1u << 31;
 
-constexpr uint32_t VM_FRAME_MARKER = 0xAABBCCDDu;
-
 inline uint32_t VM_Opcode(uint32_t word) { return word >> 24; }
 inline uint32_t VM_FirstType(uint32_t word) { return (word >> 16) & 0xF; }
 inline uint32_t VM_SecondType(uint32_t word) { return (word >> 20) & 0xF; }
