@@ -6,6 +6,7 @@
 #include "data/ds_native.h"
 #include "physics/physics_builtins.h"
 #include "physics/physics_particle_builtin_support.h"
+#include "physics/physics_particle_draw.h"
 #include "physics_world/physics_world.h"
 #include "script/builtin_table.h"
 
@@ -111,16 +112,17 @@ PHYSICS_BUILTIN(F_PhysicsParticleDraw)
 {
     (void)result, (void)self, (void)other, (void)argc;
     if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particles_draw"))
-        world->DrawParticles(ZyGetUint32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2), ZyGetInt32(args, 3));
+        PhysicsWorld_DrawParticles(world, ZyGetUint32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2), ZyGetInt32(args, 3));
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleDrawExt)
 {
     (void)result, (void)self, (void)other, (void)argc;
     if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particles_draw"))
-        world->DrawParticlesExt(ZyGetUint32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2), ZyGetInt32(args, 3),
-                                ZyGetFloat(args, 4), ZyGetFloat(args, 5), ZyGetFloat(args, 6) * 3.1415927f / 180.0f,
-                                ZyGetUint32(args, 7), ZyGetFloat(args, 8));
+        PhysicsWorld_DrawParticlesExt(world, ZyGetUint32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2),
+                                      ZyGetInt32(args, 3), ZyGetFloat(args, 4), ZyGetFloat(args, 5),
+                                      ZyGetFloat(args, 6) * 3.1415927f / 180.0f, ZyGetUint32(args, 7),
+                                      ZyGetFloat(args, 8));
 }
 
 // The settings: getters give the value (radius in pixels), setters store it.

@@ -1,5 +1,7 @@
 // Drawing the soft-body particles: one textured quad of a sprite frame per selected particle, in the
 // particle's own colour, or scaled, turned and in one colour for the _ext form.
+#include "physics/physics_particle_draw.h"
+
 #include <cmath>
 
 #include "gpu/batch.h"
@@ -70,12 +72,15 @@ void WriteQuad(BatchVertex* v, const ParticleQuad& q, const float x[4], const fl
 
 }  // namespace
 
-void CPhysicsWorld::DrawParticles(uint32_t typeFlags, int32_t category, int32_t sprite, int32_t frame)
+void PhysicsWorld_DrawParticles(CPhysicsWorld* world, uint32_t typeFlags, int32_t category, int32_t sprite,
+                                int32_t frame)
 {
+    const PhysicsParticleSystem& particles = world->m_particles;
+    const float scale = world->m_scale;
     ParticleQuad q;
     if (!FrameQuad(sprite, frame, &q))
         return;
-    int32_t remaining = CountSelected(m_particles, typeFlags, category);
+    int32_t remaining = CountSelected(particles, typeFlags, category);
     const int32_t perBatch = Graphics_GetMaxVerts() / 6;
     const float z = Graphics_GetDepth();
     int32_t next = 0;
@@ -86,10 +91,10 @@ void CPhysicsWorld::DrawParticles(uint32_t typeFlags, int32_t category, int32_t 
         if (!v)
             return;
         for (int32_t written = 0; written < take; ++next) {
-            const PhysicsParticle& p = m_particles.particles[next];
+            const PhysicsParticle& p = particles.particles[next];
             if (!Selected(p, typeFlags, category))
                 continue;
-            float px = p.position.x / m_scale, py = p.position.y / m_scale;
+            float px = p.position.x / scale, py = p.position.y / scale;
             const float x[4] = {px + q.left, px + q.right, px + q.right, px + q.left};
             const float y[4] = {py + q.top, py + q.top, py + q.bottom, py + q.bottom};
             uint32_t colour = uint32_t(p.colour[0]) | uint32_t(p.colour[1]) << 8 | uint32_t(p.colour[2]) << 16 |
@@ -100,13 +105,16 @@ void CPhysicsWorld::DrawParticles(uint32_t typeFlags, int32_t category, int32_t 
     }
 }
 
-void CPhysicsWorld::DrawParticlesExt(uint32_t typeFlags, int32_t category, int32_t sprite, int32_t frame,
-                                     float xScale, float yScale, float angle, uint32_t colour, float alpha)
+void PhysicsWorld_DrawParticlesExt(CPhysicsWorld* world, uint32_t typeFlags, int32_t category, int32_t sprite,
+                                   int32_t frame, float xScale, float yScale, float angle, uint32_t colour,
+                                   float alpha)
 {
+    const PhysicsParticleSystem& particles = world->m_particles;
+    const float scale = world->m_scale;
     ParticleQuad q;
     if (!FrameQuad(sprite, frame, &q))
         return;
-    int32_t selected = CountSelected(m_particles, typeFlags, category);
+    int32_t selected = CountSelected(particles, typeFlags, category);
     if (selected == 0)
         return;
     float a = std::trunc(alpha * 255.0f);
@@ -128,10 +136,10 @@ void CPhysicsWorld::DrawParticlesExt(uint32_t typeFlags, int32_t category, int32
         return;
     const float z = Graphics_GetDepth();
     for (int32_t i = 0, written = 0; written < selected; ++i) {
-        const PhysicsParticle& p = m_particles.particles[i];
+        const PhysicsParticle& p = particles.particles[i];
         if (!Selected(p, typeFlags, category))
             continue;
-        float px = p.position.x / m_scale, py = p.position.y / m_scale;
+        float px = p.position.x / scale, py = p.position.y / scale;
         const float x[4] = {px + ox[0], px + ox[1], px + ox[2], px + ox[3]};
         const float y[4] = {py + oy[0], py + oy[1], py + oy[2], py + oy[3]};
         WriteQuad(v + 6 * written++, q, x, y, word, z);

@@ -175,11 +175,6 @@ public:
     float GetParticleGroupY(int32_t index);
     float GetParticleGroupAngle(int32_t index);
     void GetParticleGroupData(int32_t index, IBuffer* buffer, uint32_t dataFlags);
-    // The selected particles as quads of the sprite frame: flags 0 or sharing a bit with the type flags,
-    // of the category unless it is 0. The _ext form scales, turns (radians) and colours every quad alike.
-    void DrawParticles(uint32_t typeFlags, int32_t category, int32_t sprite, int32_t frame);
-    void DrawParticlesExt(uint32_t typeFlags, int32_t category, int32_t sprite, int32_t frame, float xScale,
-                          float yScale, float angle, uint32_t colour, float alpha);
 
     PhysicsContactRecord* m_contacts = nullptr;
     int32_t m_contactCount = 0;
