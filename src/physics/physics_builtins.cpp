@@ -144,7 +144,7 @@ PHYSICS_BUILTIN(F_PhysicsWorldDrawDebug)
 {
     (void)result, (void)self, (void)other, (void)argc;
     if (CPhysicsWorld* world = WorldOnlyOrError())
-        world->DrawDebug(ZyGetUint32(args, 0));
+        PhysicsWorld_DrawDebug(world, ZyGetUint32(args, 0));
 }
 
 PHYSICS_BUILTIN(F_PhysicsDrawDebug)
@@ -153,7 +153,7 @@ PHYSICS_BUILTIN(F_PhysicsDrawDebug)
     CPhysicsWorld* world = WorldOnlyOrError();
     CInstance* instance = SelfInstance(self);
     if (world && instance && instance->m_physicsObject)
-        instance->m_physicsObject->DrawDebug(1.0f / world->m_scale);
+        PhysicsObject_DrawDebug(instance->m_physicsObject, 1.0f / world->m_scale);
 }
 
 // --- Fixture builtins ---

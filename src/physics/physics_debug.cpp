@@ -17,8 +17,9 @@ void Line(b2Vec2 a, b2Vec2 b, float k)
 
 }  // namespace
 
-void CPhysicsObject::DrawDebug(float k) const
+void PhysicsObject_DrawDebug(const CPhysicsObject* object, float k)
 {
+    const b2Body* body = object->body;
     if (!body)
         return;
     b2Vec2 p = body->GetPosition();
@@ -148,11 +149,11 @@ void CPhysicsDebugRender::DrawTransform(const b2Transform& t)
     Line(t.p, t.p + AXIS * b2Vec2(-t.q.s, t.q.c), k);
 }
 
-void CPhysicsWorld::DrawDebug(uint32_t renderFlags)
+void PhysicsWorld_DrawDebug(CPhysicsWorld* world, uint32_t renderFlags)
 {
-    if (!m_debugRender)
+    if (!world->m_debugRender)
         return;
-    m_debugRender->SetFlags(PhysicsDebug_LibraryFlags(renderFlags));
-    m_world->DebugDraw();
-    m_debugRender->SetFlags(0);
+    world->m_debugRender->SetFlags(PhysicsDebug_LibraryFlags(renderFlags));
+    world->m_world->DebugDraw();
+    world->m_debugRender->SetFlags(0);
 }

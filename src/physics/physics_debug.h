@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+class CPhysicsObject;
 class CPhysicsWorld;
+
+// The whole world once, now, for the phy_debug_render_* flags.
+void PhysicsWorld_DrawDebug(CPhysicsWorld* world, uint32_t renderFlags);
+// The body's fixtures and joints in the current draw colour, every coordinate times pixelsPerMetre.
+void PhysicsObject_DrawDebug(const CPhysicsObject* object, float pixelsPerMetre);
 
 // A library colour channel (0..1) as a byte: trunc(channel × 256), kept within 0..255 so a full channel
 // stays full.

@@ -51,8 +51,6 @@ public:
     void SetFixtureDensity(int32_t id, float value);
     // Frees the map (the fixtures belong to the body).
     void FreeFixtureMap();
-    // The body's fixtures and joints in the current draw colour, every coordinate times pixelsPerMetre.
-    void DrawDebug(float pixelsPerMetre) const;
 
     b2Body* body;
     CPhysicsWorld* world;  // the world the body lives in

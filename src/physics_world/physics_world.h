@@ -115,8 +115,6 @@ public:
     bool DeleteJoint(int32_t id);
     // Every joint of this library world that has a record goes, record and library joint.
     void DeleteAllJoints();
-    // The whole world once, now, for the phy_debug_render_* flags.
-    void DrawDebug(uint32_t renderFlags);
 
     // Contacts and collision events.
     void AddContact(b2Contact* contact);

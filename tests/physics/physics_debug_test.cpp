@@ -91,14 +91,14 @@ TEST_F(PhysicsDebug, TheWorldDrawsWhatItsFlagsAskAndClearsThem)
 {
     Body(100, 100, 10);
     Pending();
-    m_world->DrawDebug(0);
+    PhysicsWorld_DrawDebug(m_world, 0);
     EXPECT_TRUE(Pending().empty());
-    m_world->DrawDebug(1);
+    PhysicsWorld_DrawDebug(m_world, 1);
     std::vector<Vertex> shapes = Pending();
     EXPECT_FALSE(shapes.empty());
     EXPECT_EQ(m_world->m_debugRender->GetFlags(), 0u);
     // Centres of mass add the transform's two 4-pixel axes, red then blue.
-    m_world->DrawDebug(1 + 4);
+    PhysicsWorld_DrawDebug(m_world, 1 + 4);
     std::vector<Vertex> both = Pending();
     ASSERT_GE(both.size(), 4u);
     const Vertex* axes = &both[both.size() - 4];
