@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "instance/instance.h"
 #include "instance/object.h"
+#include "instance/physics_binding.h"
 #include "physics_world/physics_world.h"
 #include "room_record/room.h"
 #include "script/runtime_error.h"
@@ -73,7 +74,7 @@ void CInstance::CreatePhysicsBody(CRoom* room)
         fixture->awake = object->m_awake != 0;
         if (object->m_kinematic)
             fixture->kinematic = true;
-        world->BindFixture(fixture, this, true, offsetX, offsetY);
+        Instance_BindFixture(world, fixture, this, true, offsetX, offsetY);
     }
     Physics_FreeFixture(fixture);
 }

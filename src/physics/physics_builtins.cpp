@@ -9,6 +9,7 @@
 #include "core/rvalue.h"
 #include "instance/instance.h"
 #include "instance/instance_iterator.h"
+#include "instance/physics_binding.h"
 #include "os/timing.h"
 #include "physics/physics_builtin_support.h"
 #include "physics/physics_builtins.h"
@@ -310,7 +311,7 @@ void Physics_FixtureBind(RValue& result, CInstance* self, int32_t id, int32_t ta
     int32_t last = -1;
     CInstance* caller = SelfInstance(self);
     ForEachTarget(target, caller, caller, [&](CInstance* instance) {
-        last = world->BindFixture(f, instance, false, offsetX, offsetY);
+        last = Instance_BindFixture(world, f, instance, false, offsetX, offsetY);
         return true;
     });
     PhysicsBuiltin_SetReal(result, last);

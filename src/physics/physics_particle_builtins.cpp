@@ -112,7 +112,8 @@ PHYSICS_BUILTIN(F_PhysicsParticleDraw)
 {
     (void)result, (void)self, (void)other, (void)argc;
     if (CPhysicsWorld* world = ParticleBuiltin_World("physics_particles_draw"))
-        PhysicsWorld_DrawParticles(world, ZyGetUint32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2), ZyGetInt32(args, 3));
+        PhysicsWorld_DrawParticles(world, ZyGetUint32(args, 0), ZyGetInt32(args, 1), ZyGetInt32(args, 2),
+                                   ZyGetInt32(args, 3));
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleDrawExt)

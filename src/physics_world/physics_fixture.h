@@ -1,11 +1,10 @@
 // Fixture definitions: one shape with its material and collision settings, kept in a program-wide
-// table by id and bound to instances' bodies by the world.
+// table by id, which the instances' bodies are bound from.
 #pragma once
 #include <box2d/box2d.h>
 
+#include <cmath>
 #include <cstdint>
-
-class CInstance;
 
 enum PhysicsShapeKind : int32_t {
     PHYSICS_SHAPE_NONE = 0,
@@ -44,8 +43,6 @@ public:
     void SetChainShape(bool loop);
     // True when the point was kept; a refused point is not kept.
     bool AddPoint(float x, float y);
-    // Turns the collected points into the shape before a bind; false (shape unchanged) after an error.
-    bool FinaliseShape(const CInstance* instance);
     void FreeShape();
 
     float linearDamping;
@@ -75,3 +72,12 @@ void Physics_FreeFixture(CPhysicsFixture* fixture);
 
 // Moves a circle's centre, both edge vertices, every polygon vertex (not its centroid) or every chain vertex.
 void Physics_ShiftShape(b2Shape* shape, b2Vec2 offset);
+
+// An offset turned by the angle (radians); a zero offset comes back as it is.
+inline b2Vec2 Physics_Turn(b2Vec2 v, float angle)
+{
+    if (v.x == 0 && v.y == 0)
+        return v;
+    float c = std::cos(angle), s = std::sin(angle);
+    return b2Vec2(c * v.x - s * v.y, s * v.x + c * v.y);
+}

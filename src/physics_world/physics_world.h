@@ -73,14 +73,8 @@ public:
     void SetGravity(float x, float y);
     // One frame of physics at the frame rate; anyPath: some active instance has a path.
     void Update(int32_t frameRate, bool anyPath);
-    // The category slot of the object (its owner's), or -1.
-    int32_t AssignCollisionCategory(int32_t objectIndex);
     // Clears the body's fixtures from the pending contacts, then destroys the body in the library world.
     void DestroyBody(CPhysicsObject* object);
-    // Bound-fixture id (>= 0) or -1. offsetMovesBody: the offset moves a new body away from the instance
-    // and stays in the physics object; else it moves the shape inside the body, which stays at the instance.
-    int32_t BindFixture(CPhysicsFixture* fixture, CInstance* instance, bool offsetMovesBody, float offsetX,
-                        float offsetY);
     void CopyBodiesToInstances();
     bool TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle);
 
