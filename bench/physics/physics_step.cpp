@@ -12,6 +12,7 @@
 #include "instance/instance.h"
 #include "instance/object.h"
 #include "instance/object_table.h"
+#include "physics/physics_world_instances.h"
 #include "physics_world/physics_world.h"
 #include "room_record/room.h"
 #include "runner/run_state.h"
@@ -91,7 +92,7 @@ struct EngineWorld {
         for (int32_t k = 0; k < COLUMNS * ROWS; k++)
             RoomEntry_AddInstance(&room, box, BoxX(k), BoxY(k));
         for (int frame = 0; frame < 120; frame++)
-            room.m_physicsWorld->Update(60, false);
+            PhysicsWorld_Update(room.m_physicsWorld, 60, false);
     }
 };
 
@@ -137,7 +138,7 @@ void BM_PhysicsWorldUpdate(benchmark::State& state)
 {
     static EngineWorld engine;
     for (auto _ : state)
-        engine.room.m_physicsWorld->Update(60, false);
+        PhysicsWorld_Update(engine.room.m_physicsWorld, 60, false);
     state.counters["records"] = engine.room.m_physicsWorld->m_contactCapacity;
 }
 BENCHMARK(BM_PhysicsWorldUpdate)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 #include "physics/physics_builtin_support.h"
 #include "physics/physics_builtins.h"
 #include "physics/physics_debug.h"
+#include "physics/physics_world_instances.h"
 #include "physics_world/physics_world.h"
 #include "room_record/room.h"
 #include "script/builtin_table.h"
@@ -398,7 +399,7 @@ PHYSICS_BUILTIN(F_PhysicsTestOverlap)
     float angle = ZyGetFloat(args, 2) * PI_F / 180.0f;
     CPhysicsWorld* world = PhysicsBuiltin_World();
     auto test = [&](CInstance* instance) {
-        if (!world->TestOverlap(caller, instance, x, y, angle))
+        if (!PhysicsWorld_TestOverlap(world, caller, instance, x, y, angle))
             return true;
         PhysicsBuiltin_SetReal(result, 1);
         return false;

@@ -1,6 +1,6 @@
 // The room's physics world: construction and tear-down, the frame's update with its copy-back and
 // collision events, and the overlap test of two instances' bodies.
-#include "physics_world/physics_world.h"
+#include "physics/physics_world_instances.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "instance/instance.h"
 #include "instance/object_table.h"
 #include "physics/physics_debug.h"
+#include "physics_world/physics_world.h"
 #include "room_record/room.h"
 #include "script/event.h"
 #include "script/profiler.h"
@@ -83,7 +84,7 @@ CPhysicsWorld::~CPhysicsWorld()
     PhysicsParticles_Free(&m_particles);
 }
 
-void CPhysicsWorld::Update(int32_t frameRate, bool anyPath)
+void PhysicsWorld_Update(CPhysicsWorld* world, int32_t frameRate, bool anyPath)
 {
     if (frameRate <= 0)
         return;
@@ -98,13 +99,13 @@ void CPhysicsWorld::Update(int32_t frameRate, bool anyPath)
                     PerformEvent_Instance(instance, instance, EVENT_OTHER, OTHER_EVENT_END_OF_PATH);
                 CPhysicsObject* object = instance->m_physicsObject;
                 if (object && object->body->GetType() != b2_dynamicBody)
-                    object->SetPosition(instance->i_x * m_scale, instance->i_y * m_scale);
+                    object->SetPosition(instance->i_x * world->m_scale, instance->i_y * world->m_scale);
             }
             instance = next;
         }
     }
-    if (!m_paused) {
-        for (b2Body* body = m_world->GetBodyList(); body;) {
+    if (!world->m_paused) {
+        for (b2Body* body = world->m_world->GetBodyList(); body;) {
             b2Body* next = body->GetNext();
             CInstance* instance = PhysicsBody_Instance(body);
             if (instance && instance->m_physicsObject && instance->m_physicsObject->body == body) {
@@ -117,24 +118,24 @@ void CPhysicsWorld::Update(int32_t frameRate, bool anyPath)
             }
             body = next;
         }
-        float d = static_cast<float>(m_updateSpeed) / static_cast<float>(frameRate);
+        float d = static_cast<float>(world->m_updateSpeed) / static_cast<float>(frameRate);
         while (d > 0) {
-            float dt = 1.0f / static_cast<float>(m_updateSpeed);
-            m_world->Step(d > 1 ? dt : dt * d, m_updateIterations, m_updateIterations);
-            PhysicsParticles_Step(&m_particles, m_world, d > 1 ? dt : dt * d);
+            float dt = 1.0f / static_cast<float>(world->m_updateSpeed);
+            world->m_world->Step(d > 1 ? dt : dt * d, world->m_updateIterations, world->m_updateIterations);
+            PhysicsParticles_Step(&world->m_particles, world->m_world, d > 1 ? dt : dt * d);
             d -= 1;
         }
-        m_world->ClearForces();
-        CopyBodiesToInstances();
-        DispatchCollisions();
+        world->m_world->ClearForces();
+        PhysicsWorld_CopyBodiesToInstances(world);
+        PhysicsWorld_DispatchCollisions(world);
     }
     if (profiling)
         Profiler_End();
 }
 
-void CPhysicsWorld::CopyBodiesToInstances()
+void PhysicsWorld_CopyBodiesToInstances(CPhysicsWorld* world)
 {
-    for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext()) {
+    for (b2Body* body = world->m_world->GetBodyList(); body; body = body->GetNext()) {
         CInstance* instance = PhysicsBody_Instance(body);
         const CPhysicsObject* object = instance ? instance->m_physicsObject : nullptr;
         if (!object)
@@ -142,33 +143,34 @@ void CPhysicsWorld::CopyBodiesToInstances()
         float a = body->GetAngle();
         b2Vec2 p = body->GetPosition();
         b2Vec2 offset = Physics_Turn(b2Vec2(object->offsetX, object->offsetY), a);
-        instance->i_x = p.x / m_scale + offset.x;
-        instance->i_y = p.y / m_scale + offset.y;
+        instance->i_x = p.x / world->m_scale + offset.x;
+        instance->i_y = p.y / world->m_scale + offset.y;
         instance->SetImageAngle(a * -180.0f / 3.1415927f);
         instance->m_instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
         instance->QueueCollisionUpdate();
     }
 }
 
-void CPhysicsWorld::DispatchCollisions()
+void PhysicsWorld_DispatchCollisions(CPhysicsWorld* world)
 {
-    while (PhysicsContactRecord* record = PopContact()) {
+    while (PhysicsContactRecord* record = world->PopContact()) {
         if (!record->fixtureA || !record->fixtureB)
             continue;
         CInstance* a = PhysicsBody_Instance(record->fixtureA->GetBody());
         CInstance* b = PhysicsBody_Instance(record->fixtureB->GetBody());
-        m_currentContact = record;
+        world->m_currentContact = record;
         if (a && b && !CInstance_IsDestroyed(a) && !CInstance_IsDestroyed(b)) {
             PerformEvent_Instance(a, b, EVENT_COLLISION, b->i_objindex);
             PerformEvent_Instance(b, a, EVENT_COLLISION, a->i_objindex);
         }
-        m_currentContact = nullptr;
+        world->m_currentContact = nullptr;
     }
-    if (m_pairIndex)
-        std::memset(m_pairIndex, 0, sizeof(int32_t) * static_cast<size_t>(m_pairIndexCapacity));
+    if (world->m_pairIndex)
+        std::memset(world->m_pairIndex, 0, sizeof(int32_t) * static_cast<size_t>(world->m_pairIndexCapacity));
 }
 
-bool CPhysicsWorld::TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle)
+// Both bodies are the instances' own: the world itself is not read.
+bool PhysicsWorld_TestOverlap(CPhysicsWorld*, CInstance* instance, CInstance* other, float x, float y, float angle)
 {
     const CPhysicsObject* a = instance ? instance->m_physicsObject : nullptr;
     const CPhysicsObject* b = other ? other->m_physicsObject : nullptr;

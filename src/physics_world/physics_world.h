@@ -71,12 +71,8 @@ public:
     void Init();
     // Wakes every sleeping dynamic body when the gravity is not zero.
     void SetGravity(float x, float y);
-    // One frame of physics at the frame rate; anyPath: some active instance has a path.
-    void Update(int32_t frameRate, bool anyPath);
     // Clears the body's fixtures from the pending contacts, then destroys the body in the library world.
     void DestroyBody(CPhysicsObject* object);
-    void CopyBodiesToInstances();
-    bool TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle);
 
     // Joints between two bodies, woken first: the new joint id, or -1 when refused (a refusal the library
     // would assert on raises first). Anchors, lengths and translations in pixels; angles in radians but
@@ -115,7 +111,6 @@ public:
     // The last record added, taken off the stack; null when it is empty. Inline: the dispatch (physics/)
     // pops every record of a frame.
     PhysicsContactRecord* PopContact() { return m_contactCount == 0 ? nullptr : &m_contacts[--m_contactCount]; }
-    void DispatchCollisions();
     void ForgetFixtureContacts(const b2Fixture* fixture);
     const PhysicsContactRecord* GetCurrentContact(const CInstance* instance) const;
     int32_t GetCollisionPointCount(const CInstance* instance) const;

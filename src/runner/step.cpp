@@ -24,6 +24,7 @@
 #include "steam/steam.h"
 #include "os/timing.h"
 #include "particles/particles_setup.h"
+#include "physics/physics_world_instances.h"
 #include "physics_world/physics_world.h"
 #include "platform/platform_setup.h"
 #include "room_record/room.h"
@@ -362,7 +363,8 @@ bool HandleInstanceMovement(bool anyPath)
     // The physics world steps its bodies itself and moves the instances with them.
     if (CPhysicsWorld* world = room->m_physicsWorld) {
         double rate = g_PhysicsTimingByFPS ? FrameTimer_GetFPS(&g_GameTimer) : room->m_speed;
-        world->Update(std::isfinite(rate) && std::fabs(rate) < 2147483647.0 ? static_cast<int32_t>(rate) : 0, anyPath);
+        PhysicsWorld_Update(world, std::isfinite(rate) && std::fabs(rate) < 2147483647.0 ? static_cast<int32_t>(rate) : 0,
+                            anyPath);
         return true;
     }
     int64_t stamp = g_EventStamp++;

@@ -153,12 +153,12 @@ TEST_F(PhysicsBuiltins, ForcesAndImpulses)
     Bind(Circle(4, 1), turned);
     BodyOf(turned)->SetTransform(BodyOf(turned)->GetPosition(), b2_pi / 2);
     Call("physics_apply_local_force", turned, {V_Real(0), V_Real(0), V_Real(1), V_Real(0)});
-    m_world->Update(60, false);
+    PhysicsWorld_Update(m_world, 60, false);
     b2Vec2 v = BodyOf(turned)->GetLinearVelocity();
     EXPECT_NEAR(v.x, 0, 1e-6);
     EXPECT_GT(v.y, 0);
     // The forces were cleared after the frame's steps.
-    m_world->Update(60, false);
+    PhysicsWorld_Update(m_world, 60, false);
     EXPECT_NEAR(BodyOf(turned)->GetLinearVelocity().y, v.y, 1e-6);
 
     CInstance* kicked = Spawn(m_plain, 300, 300);
@@ -298,7 +298,7 @@ TEST_F(PhysicsBuiltins, WorldCreateAndTuning)
     Call("physics_world_update_speed", nullptr, {V_Real(0)});
     Call("physics_world_update_iterations", nullptr, {V_Real(3)});
     EXPECT_EQ(world->m_updateIterations, 3);
-    m_world->Update(60, false);
+    PhysicsWorld_Update(m_world, 60, false);
     EXPECT_EQ(body->GetPosition().y, 0);
     Call("physics_pause_enable", nullptr, {V_Real(1)});
     EXPECT_TRUE(world->m_paused);

@@ -103,7 +103,7 @@ TEST_F(PhysicsStep, SubStepsFollowUpdateSpeedOverFrameRate)
         ReferenceWorld reference;
         b2Body* expected = reference.Circle(b2_dynamicBody, 100, 50, 8);
         for (int frame = 0; frame < 5; frame++) {
-            m_world->Update(c.frameRate, false);
+            PhysicsWorld_Update(m_world, c.frameRate, false);
             for (float dt : c.steps)
                 reference.world.Step(dt, 10, 10);
             reference.world.ClearForces();
@@ -132,7 +132,7 @@ TEST_F(PhysicsStep, RestingBoxAndForcePushedBodyMatchAHandBuiltWorld)
         // The engine's force acts over both sub-steps of the frame, as the hand-built world's does.
         Call("physics_apply_force", ball, {V_Real(50), V_Real(100), V_Real(3), V_Real(-12)});
         ballRef->ApplyForce(b2Vec2(3, -12), b2Vec2(50 * SCALE, 100 * SCALE), true);
-        m_world->Update(30, false);
+        PhysicsWorld_Update(m_world, 30, false);
         reference.Frame({1.0f / 60, 1.0f / 60});
     }
     ExpectAt(crate, crateRef);
@@ -156,7 +156,7 @@ TEST_F(PhysicsStep, PathFollowersMoveNonDynamicBodiesAlsoWhilePaused)
     mover->StartPath(path, false, 0, 4, 1, 0);
     m_world->m_paused = true;
     for (int frame = 0; frame < 3; frame++)
-        m_world->Update(60, true);
+        PhysicsWorld_Update(m_world, 60, true);
     ASSERT_EQ(s_log.size(), 1u);
     EXPECT_EQ(s_log[0], (PhysicsEvent{mover, mover, EVENT_OTHER, 8}));
     EXPECT_NEAR(mover->m_physicsObject->body->GetPosition().x, mover->i_x * SCALE, 1e-6);
@@ -167,7 +167,7 @@ TEST_F(PhysicsStep, PathFollowersMoveNonDynamicBodiesAlsoWhilePaused)
     // Frame rate 0 does nothing at all, paths included.
     mover->StartPath(path, false, 0, 4, 1, 0);
     float x = mover->i_x;
-    m_world->Update(0, true);
+    PhysicsWorld_Update(m_world, 0, true);
     EXPECT_EQ(mover->i_x, x);
     EXPECT_EQ(s_log.size(), 1u);
 }
@@ -176,10 +176,10 @@ TEST_F(PhysicsStep, MarkedInstancesLoseTheirBodiesBeforeTheStepsOthersKeepPrevio
 {
     CInstance* gone = Spawn(m_ball, 10, 10);
     CInstance* kept = Spawn(m_ball, 100, 10);
-    m_world->Update(60, false);
+    PhysicsWorld_Update(m_world, 60, false);
     float before = kept->m_physicsObject->body->GetPosition().y;
     gone->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
-    m_world->Update(60, false);
+    PhysicsWorld_Update(m_world, 60, false);
     EXPECT_EQ(gone->m_physicsObject, nullptr);
     EXPECT_EQ(m_world->m_world->GetBodyCount(), 1);
     EXPECT_NEAR(Rows_Real("phy_position_yprevious", kept), before / SCALE, 1e-4);
@@ -197,12 +197,12 @@ TEST_F(PhysicsStep, CopyBackTurnsAnglesAndOffsetsAndLeavesSpeedAlone)
     i->i_speed = 3;
     i->i_direction = 45;
     i->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_DIRTY;
-    m_world->Update(60, false);
+    PhysicsWorld_Update(m_world, 60, false);
     EXPECT_NEAR(i->i_x, 100, 1e-4);
     EXPECT_NEAR(i->i_y, 100, 1e-4);
     EXPECT_NE(i->m_instanceFlags & INSTANCE_FLAG_BBOX_DIRTY, 0u);
     body->SetTransform(body->GetPosition(), b2_pi / 2);
-    m_world->Update(60, false);
+    PhysicsWorld_Update(m_world, 60, false);
     EXPECT_NEAR(i->i_x, 92, 1e-4);
     EXPECT_NEAR(i->i_y, 108, 1e-4);
     EXPECT_NEAR(i->i_imageangle, -90, 1e-4);

@@ -97,7 +97,7 @@ TEST_F(Contacts, ThirtyThreeOwnersOverflowAndHighSlotsStillCollide)
     CInstance* iy = Spawn(y, 12, 0);
     EXPECT_EQ(ix->m_physicsObject->categorySlot, 17);
     EXPECT_EQ(iy->m_physicsObject->categorySlot, 18);
-    m_world->Update(60, false);
+    PhysicsWorld_Update(m_world, 60, false);
     EXPECT_TRUE(Touching(ix, iy));
     EXPECT_EQ(Collisions().size(), 2u);
     for (int k = 19; k < 32; k++) {
@@ -129,7 +129,7 @@ TEST_F(Contacts, GroupsOverrideCategoriesAndObjectsWithoutEventsPassThrough)
     CInstance* r2 = Spawn(rivals, 10, 100);
     CInstance* g1 = Spawn(ghosts, 0, 200);
     CInstance* g2 = Spawn(ghosts, 10, 200);
-    m_world->Update(60, false);
+    PhysicsWorld_Update(m_world, 60, false);
     EXPECT_TRUE(Touching(f1, f2));
     EXPECT_FALSE(Touching(r1, r2));
     EXPECT_FALSE(Touching(g1, g2));
@@ -145,7 +145,7 @@ TEST_F(Contacts, TouchingBodiesRaiseOneEventPerInstancePerFrameLastRecordedFirst
     CInstance* c2 = Spawn(crate, 300, 284);
     for (int frame = 0; frame < 3; frame++) {
         s_log.clear();
-        m_world->Update(30, false);
+        PhysicsWorld_Update(m_world, 30, false);
         std::vector<PhysicsEvent> events = Collisions();
         ASSERT_EQ(events.size(), 4u) << frame;
         int forGround = 0;
@@ -160,7 +160,7 @@ TEST_F(Contacts, TouchingBodiesRaiseOneEventPerInstancePerFrameLastRecordedFirst
     m_world->m_world->Step(1.0f / 60, 10, 10);
     ASSERT_EQ(m_world->m_contactCount, 2);
     b2Fixture* lastA = m_world->m_contacts[1].fixtureA;
-    m_world->DispatchCollisions();
+    PhysicsWorld_DispatchCollisions(m_world);
     ASSERT_EQ(Collisions().size(), 4u);
     EXPECT_EQ(Collisions()[0].self, PhysicsBody_Instance(lastA->GetBody()));
     EXPECT_EQ(m_world->m_contactCount, 0);
@@ -179,7 +179,7 @@ TEST_F(Contacts, SensorsReportTheBeginningOfAnOverlapOnly)
     int frames = 0, eventFrames = 0;
     for (; frames < 12; frames++) {
         s_log.clear();
-        m_world->Update(60, false);
+        PhysicsWorld_Update(m_world, 60, false);
         if (!Collisions().empty()) {
             EXPECT_EQ(Collisions().size(), 2u);
             eventFrames++;
@@ -196,7 +196,7 @@ TEST_F(Contacts, EightManifoldsAPairAndAWarningForEachFurtherStep)
     Spawn(ground, 200, 300);
     Spawn(crate, 100, 284);
     testing::internal::CaptureStdout();
-    m_world->Update(60, false);
+    PhysicsWorld_Update(m_world, 60, false);
     std::string first = testing::internal::GetCapturedStdout();
     (void)first;
     testing::internal::CaptureStdout();
@@ -208,7 +208,7 @@ TEST_F(Contacts, EightManifoldsAPairAndAWarningForEachFurtherStep)
     EXPECT_EQ(m_world->m_contactCount, 1);
     EXPECT_EQ(manifolds, 1);
     EXPECT_EQ(m_world->m_contacts[0].manifoldCount, 8);
-    m_world->DispatchCollisions();
+    PhysicsWorld_DispatchCollisions(m_world);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(Count(out, "WARNING: Too many manifolds in collision\n"), 2) << out;
     EXPECT_EQ(Collisions().size(), 2u);
@@ -222,20 +222,20 @@ TEST_F(Contacts, SleepingPairsMarkedInstancesAndRemovedFixturesGetNoEvents)
     CInstance* c = Spawn(crate, 100, 284);
     int frames = 0;
     while (c->m_physicsObject->body->IsAwake() && frames++ < 600)
-        m_world->Update(60, false);
+        PhysicsWorld_Update(m_world, 60, false);
     ASSERT_FALSE(c->m_physicsObject->body->IsAwake());
     s_log.clear();
-    m_world->Update(60, false);
+    PhysicsWorld_Update(m_world, 60, false);
     EXPECT_TRUE(Collisions().empty());
 
     CInstance* d = Spawn(crate, 300, 284);
     CInstance* e = Spawn(crate, 150, 284);
-    m_world->Update(60, false);
+    PhysicsWorld_Update(m_world, 60, false);
     d->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
     s_log.clear();
     m_world->m_world->Step(1.0f / 60, 10, 10);
     // d's record is now a plain record of a marked instance: skipped.
-    m_world->DispatchCollisions();
+    PhysicsWorld_DispatchCollisions(m_world);
     for (const PhysicsEvent& ev : Collisions())
         EXPECT_TRUE(ev.self != d && ev.other != d);
     d->m_instanceFlags &= ~INSTANCE_FLAG_DESTROYED;
@@ -246,7 +246,7 @@ TEST_F(Contacts, SleepingPairsMarkedInstancesAndRemovedFixturesGetNoEvents)
             e->m_physicsObject->RemoveFixture(0);
     };
     s_log.clear();
-    m_world->Update(60, false);
+    PhysicsWorld_Update(m_world, 60, false);
     int involvingE = 0;
     for (const PhysicsEvent& ev : Collisions())
         involvingE += ev.self == e || ev.other == e;
@@ -288,7 +288,7 @@ TEST_F(Contacts, CollisionPointsAndNormalsDuringAnEvent)
     };
     m_world->m_contacts[0] = record;
     m_world->m_contactCount = 1;
-    m_world->DispatchCollisions();
+    PhysicsWorld_DispatchCollisions(m_world);
     ASSERT_EQ(seen.size(), 2u);
     for (const auto& values : seen)
         EXPECT_EQ(values, (std::vector<double>{4, 50, 60, 0, -1, 30, 1, 1}));

@@ -50,7 +50,7 @@ protected:
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            m_world->Update(60, false);  // one step of 1/60 s a frame
+            PhysicsWorld_Update(m_world, 60, false);  // one step of 1/60 s a frame
     }
     // The spread of the group's velocities about their mean, metres per second.
     double Spread(int32_t slot)

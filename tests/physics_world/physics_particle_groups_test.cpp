@@ -163,7 +163,7 @@ TEST_F(ParticleGroups, FilledShapesHoldTheGridPointsInsideThemPlacedByTheTransfo
         }
         // The transform stays as created while the particles move off.
         double centreX = Get("physics_particle_group_get_centre_x", group);
-        m_world->Update(30, false);
+        PhysicsWorld_Update(m_world, 30, false);
         EXPECT_GT(std::fabs(Get("physics_particle_group_get_centre_x", group) - centreX), 0.1);
         EXPECT_NEAR(Get("physics_particle_group_get_angle", group), -30, 1e-4);
         EXPECT_NEAR(Get("physics_particle_group_get_x", group), 100, 1e-4);
@@ -300,7 +300,7 @@ TEST_F(ParticleGroups, AGroupEmptiedByDeletionsLosesItsSlotAtTheNextStep)
     // Counts and indices hold until the step.
     EXPECT_EQ(GroupCount(a), 5);
     EXPECT_EQ(Count(), 10);
-    m_world->Update(30, false);
+    PhysicsWorld_Update(m_world, 30, false);
     EXPECT_EQ(Count(), 5);
     EXPECT_EQ(GroupCount(a), 0);
     EXPECT_EQ(Get("physics_particle_group_get_x", a), 0);
@@ -317,7 +317,7 @@ TEST_F(ParticleGroups, AGroupEmptiedByDeletionsLosesItsSlotAtTheNextStep)
     EXPECT_EQ(GroupCount(b), 5);
     for (int32_t i = 0; i < 5; ++i)
         EXPECT_TRUE(Particle(i).flags & PHYSICS_PARTICLE_MARKED);
-    m_world->Update(30, false);
+    PhysicsWorld_Update(m_world, 30, false);
     EXPECT_EQ(Count(), 10);
     EXPECT_EQ(GroupCount(a), 5);
     EXPECT_EQ(GroupCount(b), 5);
@@ -330,7 +330,7 @@ TEST_F(ParticleGroups, AGroupEmptiedByDeletionsLosesItsSlotAtTheNextStep)
     double empty = End();
     EXPECT_EQ(empty, 2);
     EXPECT_NE(PhysicsParticles_Group(&m_world->m_particles, 2), nullptr);
-    m_world->Update(30, false);
+    PhysicsWorld_Update(m_world, 30, false);
     EXPECT_EQ(PhysicsParticles_Group(&m_world->m_particles, 2), nullptr);
 }
 
@@ -398,7 +398,7 @@ TEST_F(ParticleGroups, AFillStopsAtTheMaximumCountOrTheWorldsLimit)
     // A sliver far taller than wide that misses every grid column ends without particles.
     Polygon({{2, -1e13}, {3, -1e13}, {3, 1e13}, {2, 1e13}});
     Call("physics_particle_delete_region_box", nullptr, {V_Real(0), V_Real(0), V_Real(1e20), V_Real(1e20)});
-    m_world->Update(30, false);
+    PhysicsWorld_Update(m_world, 30, false);
     ASSERT_EQ(Count(), 0);
     g = End();
     EXPECT_EQ(GroupCount(g), 0);

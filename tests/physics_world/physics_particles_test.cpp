@@ -100,7 +100,7 @@ TEST_F(Particles, FreeAndWallParticlesFollowTheMotionRule)
     b2Vec2 gravity = 0.5f * m_world->m_world->GetGravity();
     b2Vec2 p(100 * SCALE, 50 * SCALE), v(30 * SCALE, -20 * SCALE);
     for (int frame = 0; frame < 45; ++frame) {
-        m_world->Update(30, false);
+        PhysicsWorld_Update(m_world, 30, false);
         for (int step = 0; step < 2; ++step) {
             v += dt * gravity;
             p += dt * v;
@@ -115,7 +115,7 @@ TEST_F(Particles, FreeAndWallParticlesFollowTheMotionRule)
     // Gravity scale 0: no fall, the speed it has stays.
     CallReal("physics_particle_set_gravity_scale", nullptr, {V_Real(0)});
     b2Vec2 before = Particle(0).position, speed = Particle(0).velocity;
-    m_world->Update(30, false);
+    PhysicsWorld_Update(m_world, 30, false);
     EXPECT_EQ(Particle(0).velocity, speed);
     EXPECT_NEAR(Particle(0).position.x, before.x + 2 * dt * speed.x, 1e-5);
     EXPECT_NEAR(Particle(0).position.y, before.y + 2 * dt * speed.y, 1e-5);
@@ -133,7 +133,7 @@ TEST_F(Particles, ASolidBoxHoldsAParticleAboveItAndASensorDoesNot)
     Create(600, 200, 0, 0);
     float top = 290 * SCALE, radius = 2 * SCALE;
     for (int frame = 0; frame < 120; ++frame) {
-        m_world->Update(30, false);
+        PhysicsWorld_Update(m_world, 30, false);
         ASSERT_LE(Particle(0).position.y, top - radius + 1e-4) << frame;
     }
     // It rests where the box's push balances its weight: touching, closer than a diameter.
@@ -156,7 +156,7 @@ TEST_F(Particles, ParticlesLostAtInfinityOrWithoutNumbersStepWithoutHarm)
     Create(0, 200, -inf, 0);
     Create(0, 200, 0, 0);
     for (int frame = 0; frame < 120; ++frame)
-        m_world->Update(30, false);
+        PhysicsWorld_Update(m_world, 30, false);
     EXPECT_EQ(Count(), 7);
     // Resting on the ground: within a diameter (20 px) of its top, no nearer than a radius.
     EXPECT_LE(Particle(6).position.y, 280 * SCALE + 1e-4);
@@ -178,7 +178,7 @@ TEST_F(Particles, DeletionsMarkAndTheNextStepRemovesKeepingTheOrder)
     }
     EXPECT_EQ(Count(), 5);
     EXPECT_EQ(Particle(1).userData, 2);  // still readable until the step
-    m_world->Update(30, false);
+    PhysicsWorld_Update(m_world, 30, false);
     ASSERT_EQ(Count(), 3);
     EXPECT_EQ(Particle(0).userData, 1);
     EXPECT_EQ(Particle(1).userData, 3);
@@ -186,7 +186,7 @@ TEST_F(Particles, DeletionsMarkAndTheNextStepRemovesKeepingTheOrder)
     // A paused world does not step, so marked particles stay.
     CallReal("physics_particle_delete", nullptr, {V_Real(0)});
     m_world->m_paused = true;
-    m_world->Update(30, false);
+    PhysicsWorld_Update(m_world, 30, false);
     EXPECT_EQ(Count(), 3);
 }
 
@@ -217,7 +217,7 @@ protected:
     // The categories still there after a step.
     std::vector<int64_t> Left()
     {
-        m_world->Update(30, false);
+        PhysicsWorld_Update(m_world, 30, false);
         std::vector<int64_t> out;
         for (int32_t i = 0; i < Count(); ++i)
             out.push_back(Particle(i).userData);

@@ -11,6 +11,7 @@
 #include "physics_world/physics_assert.h"
 #include "support/instance_world.h"
 #include "physics/physics_setup.h"
+#include "physics/physics_world_instances.h"
 #include "physics_world/physics_world.h"
 #include "physics_world/physics_world_setup.h"
 #include "script/builtin_table.h"
