@@ -86,7 +86,7 @@ struct EngineWorld {
         Object_Data(box)->SetEvent(EVENT_COLLISION, box, &boxWithBox);
         Object_Data(ground)->SetEvent(EVENT_COLLISION, box, &groundWithBox);
         Object_BuildEventLists();
-        room.m_physicsWorld = new CPhysicsWorld(60, SCALE);
+        room.m_physicsWorld = PhysicsWorld_Create(60, SCALE);
         room.m_physicsWorld->m_world->SetAllowSleeping(false);
         RoomEntry_AddInstance(&room, ground, 1100, GROUND_Y + 8);
         for (int32_t k = 0; k < COLUMNS * ROWS; k++)

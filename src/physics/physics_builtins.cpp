@@ -110,7 +110,7 @@ PHYSICS_BUILTIN(F_PhysicsWorldCreate)
         world->m_updateSpeed = updateSpeed;
         return;
     }
-    g_RunRoom->m_physicsWorld = new CPhysicsWorld(updateSpeed, scale);
+    g_RunRoom->m_physicsWorld = PhysicsWorld_Create(updateSpeed, scale);
 }
 
 PHYSICS_BUILTIN(F_PhysicsWorldGravity)

@@ -1,5 +1,6 @@
-// The room's physics world: construction and tear-down, the frame's update with its copy-back and
-// collision events, and the overlap test of two instances' bodies.
+// The room's physics world's instance side: making a world with its debug renderer and ending one with
+// the physics objects of the instances it holds, the frame's update with its copy-back and collision
+// events, and the overlap test of two instances' bodies.
 #include "physics/physics_world_instances.h"
 
 #include <cmath>
@@ -25,41 +26,37 @@ T* NewObject(Args... args)
     return new (block) T(args...);
 }
 
-template <typename T>
-void DeleteObject(T* object)
+// The world's debug renderer draws through draw/; the world deletes it through the library's base.
+void AttachDebugRender(CPhysicsWorld* world)
 {
-    if (!object)
-        return;
-    object->~T();
-    MemoryManager::Free(object);
+    world->m_debugRender = NewObject<CPhysicsDebugRender>(world);
+    world->m_world->SetDebugDraw(world->m_debugRender);
 }
 
 }  // namespace
 
-void CPhysicsWorld::Init()
+CPhysicsWorld* PhysicsWorld_Create(int32_t updateSpeed, float scale)
 {
-    m_paused = false;
-    m_currentContact = nullptr;
-    m_listener = NewObject<CRunnerContactListener>(this);
-    m_filter = NewObject<CRunnerContactFilter>();
-    m_world->SetContactListener(m_listener);
-    m_world->SetContactFilter(m_filter);
-    if (!m_debugRender)
-        m_debugRender = NewObject<CPhysicsDebugRender>(this);
-    m_world->SetDebugDraw(m_debugRender);
-    for (PhysicsCategory& slot : m_categories)
-        slot = PhysicsCategory{-1, 0, 0};
+    CPhysicsWorld* world = new CPhysicsWorld(updateSpeed, scale);
+    AttachDebugRender(world);
+    return world;
 }
 
-CPhysicsWorld::~CPhysicsWorld()
+CPhysicsWorld* PhysicsWorld_Copy(const CPhysicsWorld* other)
 {
-    if (m_world) {
-        m_world->SetContactListener(nullptr);
-        DeleteObject(m_listener);
-        m_listener = nullptr;
+    CPhysicsWorld* world = new CPhysicsWorld(other);
+    AttachDebugRender(world);
+    return world;
+}
+
+void PhysicsWorld_Delete(CPhysicsWorld* world)
+{
+    if (!world)
+        return;
+    if (world->m_world) {
         // Every instance that still has a body here loses its physics object, whether or not this is the
         // current room's world, so no instance keeps a pointer into a freed world.
-        for (b2Body* body = m_world->GetBodyList(); body;) {
+        for (b2Body* body = world->m_world->GetBodyList(); body;) {
             b2Body* next = body->GetNext();
             CInstance* instance = PhysicsBody_Instance(body);
             CPhysicsObject* object = instance ? instance->m_physicsObject : nullptr;
@@ -70,18 +67,8 @@ CPhysicsWorld::~CPhysicsWorld()
             }
             body = next;
         }
-        // Joint records go with every world, not only the current room's.
-        DeleteAllJoints();
-        m_world->SetContactFilter(nullptr);
-        m_world->SetDebugDraw(nullptr);
-        DeleteObject(m_world);
-        m_world = nullptr;
     }
-    DeleteObject(m_filter);
-    DeleteObject(m_debugRender);
-    MemoryManager::Free(m_contacts);
-    MemoryManager::Free(m_pairIndex);
-    PhysicsParticles_Free(&m_particles);
+    delete world;
 }
 
 void PhysicsWorld_Update(CPhysicsWorld* world, int32_t frameRate, bool anyPath)

@@ -1,5 +1,6 @@
-// The room's physics world as a record: its making over a library world, gravity, the end of one body
-// with its joints and pending contacts, and the contact listener and filter the library calls in a step.
+// The room's physics world as a record: its making over a library world and its end, gravity, the end of
+// one body with its joints and pending contacts, and the contact listener and filter the library calls in
+// a step.
 #include "physics_world/physics_world.h"
 
 #include <new>
@@ -10,6 +11,22 @@
 namespace {
 
 constexpr int32_t CONTACT_STACK_GROWTH = 10;
+
+template <typename T, typename... Args>
+T* NewObject(Args... args)
+{
+    void* block = MemoryManager::Alloc(sizeof(T), __FILE__, __LINE__, false);
+    return new (block) T(args...);
+}
+
+template <typename T>
+void DeleteObject(T* object)
+{
+    if (!object)
+        return;
+    object->~T();
+    MemoryManager::Free(object);
+}
 
 // Every joint on the body goes with its record before the body does; deleting one may take gear joints
 // over it too, so the list is read again each time.
@@ -69,6 +86,38 @@ CPhysicsWorld::CPhysicsWorld(const CPhysicsWorld* other)
 {
     Construct(other->m_updateSpeed, other->m_scale, other->m_world->GetGravity());
     m_updateIterations = other->m_updateIterations;
+}
+
+void CPhysicsWorld::Init()
+{
+    m_paused = false;
+    m_currentContact = nullptr;
+    m_listener = NewObject<CRunnerContactListener>(this);
+    m_filter = NewObject<CRunnerContactFilter>();
+    m_world->SetContactListener(m_listener);
+    m_world->SetContactFilter(m_filter);
+    for (PhysicsCategory& slot : m_categories)
+        slot = PhysicsCategory{-1, 0, 0};
+}
+
+CPhysicsWorld::~CPhysicsWorld()
+{
+    if (m_world) {
+        m_world->SetContactListener(nullptr);
+        DeleteObject(m_listener);
+        m_listener = nullptr;
+        // Joint records go with every world, not only the current room's.
+        DeleteAllJoints();
+        m_world->SetContactFilter(nullptr);
+        m_world->SetDebugDraw(nullptr);
+        DeleteObject(m_world);
+        m_world = nullptr;
+    }
+    DeleteObject(m_filter);
+    DeleteObject(m_debugRender);
+    MemoryManager::Free(m_contacts);
+    MemoryManager::Free(m_pairIndex);
+    PhysicsParticles_Free(&m_particles);
 }
 
 void CPhysicsWorld::SetGravity(float x, float y)

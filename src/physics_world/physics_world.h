@@ -1,8 +1,9 @@
 // The room's physics world over Box2D: the engine's settings (scale, update speed, iterations, pause),
 // the collision categories that turn collision events into filter bits, and the contact stack that
 // collects the contacts of a frame's steps for the collision events. The record and what needs nothing
-// of instances live here, below the instances that end their bodies through it; the members that move
-// instances, perform their events, read their objects or draw are defined in physics/.
+// of instances live here, below the instances that end their bodies through it. What moves instances,
+// performs their events or draws, and the making and ending of a world with its debug renderer and the
+// instances' physics objects, are physics/'s; binding a fixture to an instance's body is instance/'s.
 #pragma once
 #include <box2d/box2d.h>
 
@@ -16,7 +17,6 @@
 
 class CInstance;
 class IBuffer;
-class CPhysicsDebugRender;
 class CPhysicsWorld;
 struct CPhysicsJoint;
 
@@ -60,6 +60,8 @@ public:
 
 class CPhysicsWorld {
 public:
+    // Worlds are made and deleted through physics/ (PhysicsWorld_Create, _Copy, _Delete), which add the
+    // debug renderer and free the instances' physics objects.
     // Gravity (0, 10), 10 iterations, not paused.
     CPhysicsWorld(int32_t updateSpeed, float scale);
     // The copy form: iterations, update speed, scale and gravity of the other world; no bodies.
@@ -170,7 +172,7 @@ public:
     b2World* m_world = nullptr;
     CRunnerContactListener* m_listener = nullptr;
     CRunnerContactFilter* m_filter = nullptr;
-    CPhysicsDebugRender* m_debugRender = nullptr;
+    b2Draw* m_debugRender = nullptr;  // made where worlds are made (physics/), since it draws
     int32_t m_updateSpeed;
     int32_t m_updateIterations = 10;
     float m_scale;  // metres per pixel

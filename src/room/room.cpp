@@ -10,7 +10,7 @@
 #include "instance/instance.h"
 #include "instance/object_table.h"
 #include "gpu/camera.h"
-#include "physics_world/physics_world.h"
+#include "physics/physics_world_instances.h"
 #include "room_record/layer.h"
 #include "room/layer_manager.h"
 #include "room/room_table.h"
@@ -64,7 +64,7 @@ void Room_Release(CRoom* room)
     MemoryManager::Free(room->m_sequenceElementIds);
     room->m_sequenceElementIds = nullptr;
     room->m_sequenceElementCount = 0;
-    delete room->m_physicsWorld;
+    PhysicsWorld_Delete(room->m_physicsWorld);
     room->m_physicsWorld = nullptr;
     Room_Delete(room->m_replaced);
     room->m_replaced = nullptr;
@@ -101,7 +101,7 @@ void Room_Clear(CRoom* room)
         RTree_Rebuild(true);
     }
     CLayerManager::CleanRoomLayers(room);
-    delete room->m_physicsWorld;
+    PhysicsWorld_Delete(room->m_physicsWorld);
     room->m_physicsWorld = nullptr;
 }
 
@@ -233,8 +233,8 @@ static void Room_Fill(CRoom* room, CRoom* source, bool clearFirst, bool createIn
     for (int32_t i = 0; i < ROOM_VIEW_COUNT; i++)
         Room_CopyView(&room->m_views[i], source->m_views[i]);
     if (source->m_physicsWorld) {
-        delete room->m_physicsWorld;
-        room->m_physicsWorld = new CPhysicsWorld(source->m_physicsWorld);
+        PhysicsWorld_Delete(room->m_physicsWorld);
+        room->m_physicsWorld = PhysicsWorld_Copy(source->m_physicsWorld);
     }
     CLayerManager::CopyRoomLayers(room, source);
 

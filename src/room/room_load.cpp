@@ -10,6 +10,7 @@
 #include "format/game_header.h"
 #include "format/game_reader.h"
 #include "gpu/camera.h"
+#include "physics/physics_world_instances.h"
 #include "physics_world/physics_world.h"
 #include "room/background.h"
 #include "room/layer_manager.h"
@@ -209,7 +210,7 @@ bool Room_LoadFromChunk(CRoom* room, GameReader* r, int64_t at)
                                   room->m_name ? room->m_name : "");
         } else if (room->m_physicsEnabled) {
             int32_t rate = GameData_NewFormat ? static_cast<int32_t>(g_GameHeader.gameSpeed) : room->m_speed;
-            room->m_physicsWorld = new CPhysicsWorld(rate, room->m_pixelsToMetres);
+            room->m_physicsWorld = PhysicsWorld_Create(rate, room->m_pixelsToMetres);
             room->m_physicsWorld->SetGravity(static_cast<float>(room->m_gravityX),
                                              static_cast<float>(room->m_gravityY));
         }

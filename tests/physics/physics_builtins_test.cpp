@@ -269,7 +269,7 @@ TEST_F(PhysicsBuiltins, OverlapRemovalAndFixtureValues)
 
 TEST_F(PhysicsBuiltins, WorldCreateAndTuning)
 {
-    delete m_room.m_physicsWorld;
+    PhysicsWorld_Delete(m_room.m_physicsWorld);
     m_room.m_physicsWorld = nullptr;
     m_room.m_speed = 40;
     Call("physics_world_create", nullptr, {V_Real(0.5)});
@@ -371,7 +371,7 @@ TEST_F(PhysicsBuiltins, WorldsAndBodiesEndWithTheirRoomsAndInstances)
 {
     // A definition's world is copied into the working room with its settings, without bodies.
     ScopedRoom definition;
-    definition.m_physicsWorld = new CPhysicsWorld(50, 0.2f);
+    definition.m_physicsWorld = PhysicsWorld_Create(50, 0.2f);
     definition.m_physicsWorld->m_updateIterations = 7;
     definition.m_physicsWorld->SetGravity(1, 2);
     ScopedRoom working;
@@ -384,12 +384,12 @@ TEST_F(PhysicsBuiltins, WorldsAndBodiesEndWithTheirRoomsAndInstances)
     EXPECT_EQ(working.m_physicsWorld->m_world->GetGravity().y, 2);
 
     // Tearing a world down leaves no instance pointing into it.
-    CPhysicsWorld* other = new CPhysicsWorld(60, 0.1f);
+    CPhysicsWorld* other = PhysicsWorld_Create(60, 0.1f);
     m_room.m_physicsWorld = other;
     CInstance* a = Spawn(m_plain, 0, 0);
     Bind(Circle(4, 1), a);
     m_room.m_physicsWorld = m_world;
-    delete other;
+    PhysicsWorld_Delete(other);
     EXPECT_EQ(a->m_physicsObject, nullptr);
 
     // Destroying an instance or removing it from the collector's roots ends its body.

@@ -113,7 +113,7 @@ TEST_F(PhysicsDebug, TheWorldDrawsWhatItsFlagsAskAndClearsThem)
 
 TEST_F(PhysicsDebug, TheRendererTurnsLibraryPrimitivesIntoRoomPixels)
 {
-    CPhysicsDebugRender& r = *m_world->m_debugRender;
+    CPhysicsDebugRender& r = *static_cast<CPhysicsDebugRender*>(m_world->m_debugRender);
     Draw_SetAlpha(0.5f); // kept: only the colour bits follow the library's colour
     const b2Vec2 square[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     r.DrawPolygon(square, 4, b2Color(0.5f, 0.9f, 1.0f));

@@ -235,7 +235,7 @@ TEST_F(PhysicsStep, TheMotionPassHandsTheFrameToTheWorld)
     EXPECT_TRUE(HandleInstanceMovement(false));
     EXPECT_EQ(ball->i_x, 100);
     EXPECT_GT(ball->i_y, 50);
-    delete m_room.m_physicsWorld;
+    PhysicsWorld_Delete(m_room.m_physicsWorld);
     m_room.m_physicsWorld = nullptr;
     EXPECT_FALSE(HandleInstanceMovement(false));
     EXPECT_EQ(ball->i_x, 105);

@@ -12,6 +12,7 @@
 #include "data/buffer_fields.h"
 #include "instance/instance_id_map.h"
 #include "instance/object_table.h"
+#include "physics/physics_world_instances.h"
 #include "physics_world/physics_world.h"
 #include "support/scoped_room.h"
 #include "support/script_values.h"
@@ -202,7 +203,7 @@ TEST_F(RoomSave, APhysicsRoomRaisesAndWhileCaughtIsWrittenWithoutItsPhysics)
     DropMethod();
     IBuffer plain(64, BUFFER_GROW, 1);
     Room_Serialise(room, &plain);
-    room->m_physicsWorld = new CPhysicsWorld(60, 0.1f);
+    room->m_physicsWorld = PhysicsWorld_Create(60, 0.1f);
     IBuffer refused(64, BUFFER_GROW, 1);
     EXPECT_EQ(Raised([&] { Room_Serialise(room, &refused); }), "ERROR: game_save unavailable for rooms using physics");
     EXPECT_EQ(refused.m_usedSize, 0);
@@ -215,7 +216,7 @@ TEST_F(RoomSave, APhysicsRoomRaisesAndWhileCaughtIsWrittenWithoutItsPhysics)
     }
     ASSERT_EQ(caught.m_usedSize, plain.m_usedSize);
     EXPECT_EQ(std::memcmp(caught.m_data, plain.m_data, static_cast<size_t>(plain.m_usedSize)), 0);
-    delete room->m_physicsWorld;
+    PhysicsWorld_Delete(room->m_physicsWorld);
     room->m_physicsWorld = nullptr;
 }
 

@@ -33,6 +33,7 @@
 #include "instance/instance_chain.h"
 #include "instance/instance_ops.h"
 #include "os/load_save.h"
+#include "physics/physics_world_instances.h"
 #include "physics_world/physics_world.h"
 #include "platform/virtual_keys.h"
 #include "room/layer_manager.h"
@@ -676,7 +677,7 @@ TEST_F(SaveGame, SavesThatCannotBeWrittenLeaveEverythingAsItWas)
     EXPECT_EQ(Buffer_Get(small)->m_usedSize, 0);
 
     // A physics room raises and writes no file; while errors are only recorded the game is saved without it.
-    g_RunRoom->m_physicsWorld = new CPhysicsWorld(60, 0.1f);
+    g_RunRoom->m_physicsWorld = PhysicsWorld_Create(60, 0.1f);
     EXPECT_EQ(Raised([] { CallBuiltin(F_GameSave, {V_String("phys.sav")}); }),
               "ERROR: game_save unavailable for rooms using physics");
     EXPECT_FALSE(LoadSave_SaveFileExists("phys.sav"));
@@ -688,7 +689,7 @@ TEST_F(SaveGame, SavesThatCannotBeWrittenLeaveEverythingAsItWas)
     }
     EXPECT_TRUE(LoadSave_SaveFileExists("phys.sav"));
     EXPECT_TRUE(LoadSave_DeleteFile("phys.sav"));
-    delete g_RunRoom->m_physicsWorld;
+    PhysicsWorld_Delete(g_RunRoom->m_physicsWorld);
     g_RunRoom->m_physicsWorld = nullptr;
 
     // A write stopped halfway by the file-size limit keeps the old save whole and leaves no temporary file.

@@ -65,15 +65,15 @@ protected:
         g_PhysicsAssertHook = nullptr;
         BuiltinVariable_ClearProvided();
         InstanceWorld::TearDown();
-        delete m_room.m_physicsWorld;
+        PhysicsWorld_Delete(m_room.m_physicsWorld);
         m_room.m_physicsWorld = nullptr;
         LinkRecord_Install(nullptr);
     }
 
     void NewWorld(int32_t updateSpeed, float scale)
     {
-        delete m_room.m_physicsWorld;
-        m_room.m_physicsWorld = new CPhysicsWorld(updateSpeed, scale);
+        PhysicsWorld_Delete(m_room.m_physicsWorld);
+        m_room.m_physicsWorld = PhysicsWorld_Create(updateSpeed, scale);
         m_world = m_room.m_physicsWorld;
     }
 
