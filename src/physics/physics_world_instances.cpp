@@ -3,7 +3,6 @@
 // events, and the overlap test of two instances' bodies.
 #include "physics/physics_world_instances.h"
 
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -15,7 +14,6 @@
 #include "room_record/room.h"
 #include "script/event.h"
 #include "script/profiler.h"
-#include "script/runtime_error.h"
 
 namespace {
 
