@@ -14,6 +14,7 @@
 #include "format/game_header.h"
 #include "platform/input_query.h"
 #include "platform/input_state.h"
+#include "platform/window.h"
 #include "platform/window_dialog.h"
 #include "script/runtime_error.h"
 

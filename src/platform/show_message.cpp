@@ -1,6 +1,7 @@
 // ShowMessage, which every floor calls through the console: a message box over the game window, or a
 // log line while no box can be shown.
 #include "core/console.h"
+#include "platform/window.h"
 #include "platform/window_dialog.h"
 
 void ShowMessage(const char* text)

@@ -92,7 +92,7 @@ TEST(DsRegistration, FamilyOrder)
     EXPECT_EQ(names.size(), 136u);
     EXPECT_EQ(names.back(), "ds_grid_sort");
 
-    std::vector<std::string> file = RegisteredBy(RegisterFileFamily);
+    std::vector<std::string> file = RegisteredBy(dstest::RegisterFileFamily);
     auto json = std::find(file.begin(), file.end(), "json_encode");
     ASSERT_NE(json, file.end());
     EXPECT_EQ(std::vector<std::string>(json, file.end()),

@@ -19,6 +19,7 @@
 #include "gpu/camera.h"
 #include "script/builtin_variable.h"
 #include "script/link_record.h"
+#include "script/runtime_error.h"
 #include "support/private_x_server.h"
 #include "support/temp_dir.h"
 

@@ -10,6 +10,7 @@
 #include "platform/dialog_builtins.h"
 #include "platform/input_state.h"
 #include "platform/splash_builtins.h"
+#include "platform/window.h"
 #include "platform/window_dialog.h"
 #include "platform/platform_setup.h"
 #include "runner/game_header.h"
