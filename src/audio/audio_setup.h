@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/audio_setup.h"
-
 struct GameReader;
 
 // Fills the sound and name tables from the "SOND" chunk.
