@@ -285,11 +285,47 @@ bool ForkScan_AtRequest(int64_t request)
     return false;
 }
 
+// Set in the driver's fresh image: the scan's folder (the bundle's, ending in "/").
+constexpr const char* kScanDriverDir = "VANTREL_SCAN_DRIVER_DIR";
+
+// The driver, in a fresh image of this test whose output files the test already opened: one start-up
+// through the process entry, forking at each scanned request.
+[[noreturn]] void ForkScan_Drive(const std::string& dir)
+{
+    // The executable's directory is this test's: the bundle is named in full.
+    LoadSave_SetBundlePrefix((dir + "assets/").c_str());
+    s_scan.resultsFd = open((dir + "results").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    s_scan.outPrefix = dir + "out.";
+    s_scan.errPrefix = dir + "err.";
+    char name[] = "vantrel";
+    char* argv[] = {name, nullptr};
+    s_scan.driverThread = pthread_self();
+    s_scan.base = MemoryManager::RequestCount();
+    MemoryManager::SetRequestObserver(ForkScan_AtRequest);
+    // The driver and every fork of it are copies of this test: an error escaping the start-up must end
+    // them here, never unwind into the test body.
+    int code = kEscapedStartup;
+    try {
+        code = Process_Main(1, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "escaped: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "escaped: an error of no standard type\n");
+    }
+    _exit(code);
+}
+
 // Every later request of the start-up, up to the main loop: the shard GetParam() of them.
 class AllocationFailureScan : public testing::TestWithParam<int> {};
 
 TEST_P(AllocationFailureScan, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes)
 {
+    if (const char* dir = std::getenv(kScanDriverDir)) {
+        const char* residue = std::getenv("VANTREL_SCAN_RESIDUE");
+        s_scan.offset = residue ? std::abs(std::atoll(residue)) % kScanStride : 0;
+        s_scan.shard = GetParam();
+        ForkScan_Drive(dir);
+    }
     FailureBundle bundle;
     ASSERT_TRUE(bundle.Written());
     std::string results = bundle.File("results");
@@ -313,27 +349,17 @@ TEST_P(AllocationFailureScan, EachRequestOfTheStartupEndsTheProcessAsTheHookDoes
     if (driver == 0) {
         setpgid(0, 0);
         bundle.EnterChild(0);
-        // The executable's directory is this test's: the bundle is named in full.
-        LoadSave_SetBundlePrefix(bundle.File("assets/").c_str());
-        s_scan.resultsFd = open(results.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
-        s_scan.outPrefix = bundle.File("out.");
-        s_scan.errPrefix = bundle.File("err.");
-        char name[] = "vantrel";
-        char* argv[] = {name, nullptr};
-        s_scan.driverThread = pthread_self();
-        s_scan.base = MemoryManager::RequestCount();
-        MemoryManager::SetRequestObserver(ForkScan_AtRequest);
-        // The driver and every fork of it are copies of this test: an error escaping the start-up must end
-        // them here, never unwind into the test body, whose bundle would then delete the scan's files.
-        int code = kEscapedStartup;
-        try {
-            code = Process_Main(1, argv);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "escaped: %s\n", e.what());
-        } catch (...) {
-            std::fprintf(stderr, "escaped: an error of no standard type\n");
-        }
-        _exit(code);
+        // The start-up is scanned in a fresh image of this test: a process entry run in a copy of a process
+        // whose earlier cases loaded games and filled tables would take requests no real start-up takes.
+        setenv(kScanDriverDir, bundle.File("").c_str(), 1);
+        setenv("VANTREL_SCAN_RESIDUE", std::to_string(s_scan.offset).c_str(), 1);
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+        char self[] = "/proc/self/exe";
+        char* argv[] = {self, filter.data(), nullptr};
+        execv(self, argv);
+        std::perror("the scan's driver could not start a fresh image of the test");
+        _exit(kEscapedStartup);
     }
     ASSERT_GT(driver, 0) << "fork failed";
     // The driver is stopped once its start-up is over; every request until then was scanned. The scan
