@@ -17,17 +17,11 @@
 
 namespace {
 
-template <typename T, typename... Args>
-T* NewObject(Args... args)
-{
-    void* block = MemoryManager::Alloc(sizeof(T), __FILE__, __LINE__, false);
-    return new (block) T(args...);
-}
-
 // The world's debug renderer draws through draw/; the world deletes it through the library's base.
 void AttachDebugRender(CPhysicsWorld* world)
 {
-    world->m_debugRender = NewObject<CPhysicsDebugRender>(world);
+    void* block = MemoryManager::Alloc(sizeof(CPhysicsDebugRender), __FILE__, __LINE__, false);
+    world->m_debugRender = new (block) CPhysicsDebugRender(world);
     world->m_world->SetDebugDraw(world->m_debugRender);
 }
 
